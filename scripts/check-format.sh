@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a C++ file of the repository is not in the shape .clang-format gives it; prints the
+# files and the first differences. Fix with: git ls-files '*.cpp' '*.h' | xargs clang-format -i
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror 2>&1 | head -40
+exit "${PIPESTATUS[1]}"
