@@ -1,0 +1,642 @@
+#include "ApplicationSession.h"
+
+#include "MindMaps/MindMap.h"
+#include "MindMaps/MindMapNode.h"
+#include "formats/TwkxMindMapReader.h"
+#include "store/FolderIndexFormat.h"
+#include "support/MemoryImageStore.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <poppler.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr auto PollInterval = 50ms;
+// Widgets deeper than this are no controls a test looks for (and a cycle cannot hang the walk).
+constexpr int MaxTreeDepth = 40;
+
+std::string takeString(gchar* text)
+{
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The accessibility bus this process asks; set while the session bus runs.
+GDBusConnection* accessibilityBus = nullptr;
+
+constexpr const char* RegistryName = "org.a11y.atspi.Registry";
+constexpr const char* RootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* AccessibleInterface = "org.a11y.atspi.Accessible";
+// A program busy with a dialog still answers within this; one that does not is stuck.
+constexpr int CallTimeoutMilliseconds = 5000;
+
+// The answer of a method call, or nothing when the object is gone (or never answers).
+GVariant* call(const std::string& bus, const std::string& path, const char* interface, const char* method,
+               GVariant* parameters, const char* replyType)
+{
+    if (!accessibilityBus) {
+        if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(accessibilityBus, bus.c_str(), path.c_str(), interface, method,
+                                                  parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                                  CallTimeoutMilliseconds, nullptr, &error);
+    if (error) g_error_free(error);
+    return reply;
+}
+
+std::optional<std::string> nameOf(const std::string& bus, const std::string& path)
+{
+    GVariant* reply = call(bus, path, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", AccessibleInterface, "Name"), "(v)");
+    if (!reply) return std::nullopt;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string name = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "";
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return name;
+}
+
+std::optional<AtspiRole> roleOf(const std::string& bus, const std::string& path)
+{
+    GVariant* reply = call(bus, path, AccessibleInterface, "GetRole", nullptr, "(u)");
+    if (!reply) return std::nullopt;
+    guint32 role = 0;
+    g_variant_get(reply, "(u)", &role);
+    g_variant_unref(reply);
+    return static_cast<AtspiRole>(role);
+}
+
+// The widget's states as bits of the state numbers; nothing when it is gone.
+std::optional<std::vector<guint32>> statesOf(const std::string& bus, const std::string& path)
+{
+    GVariant* reply = call(bus, path, AccessibleInterface, "GetState", nullptr, "(au)");
+    if (!reply) return std::nullopt;
+    GVariantIter* words = nullptr;
+    g_variant_get(reply, "(au)", &words);
+    std::vector<guint32> states;
+    guint32 word = 0;
+    while (g_variant_iter_next(words, "u", &word)) states.push_back(word);
+    g_variant_iter_free(words);
+    g_variant_unref(reply);
+    return states;
+}
+
+bool hasState(const std::vector<guint32>& states, AtspiStateType state)
+{
+    const size_t word = static_cast<size_t>(state) / 32;
+    return word < states.size() && (states[word] >> (static_cast<unsigned>(state) % 32)) & 1u;
+}
+
+std::vector<std::pair<std::string, std::string>> childrenOf(const std::string& bus, const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> children;
+    GVariant* reply = call(bus, path, AccessibleInterface, "GetChildren", nullptr, "(a(so))");
+    if (!reply) return children;
+    GVariantIter* list = nullptr;
+    g_variant_get(reply, "(a(so))", &list);
+    const gchar* childBus = nullptr;
+    const gchar* childPath = nullptr;
+    while (g_variant_iter_next(list, "(&s&o)", &childBus, &childPath)) children.emplace_back(childBus, childPath);
+    g_variant_iter_free(list);
+    g_variant_unref(reply);
+    return children;
+}
+
+// Fills the element's name and place from the bus; false when the widget has gone meanwhile.
+bool describe(Element& element)
+{
+    std::optional<std::string> name = nameOf(element.bus, element.path);
+    if (!name) return false;
+    element.name = *name;
+    GVariant* reply = call(element.bus, element.path, "org.a11y.atspi.Component", "GetExtents",
+                           g_variant_new("(u)", static_cast<guint32>(ATSPI_COORD_TYPE_SCREEN)), "((iiii))");
+    if (!reply) return false;
+    g_variant_get(reply, "((iiii))", &element.x, &element.y, &element.width, &element.height);
+    g_variant_unref(reply);
+    return true;
+}
+
+// The shown widgets below the object (itself included) of the role, depth first; a widget that
+// is not shown hides its whole subtree, which keeps the walk short.
+void collect(const std::string& bus, const std::string& path, AtspiRole role, const std::string* name,
+             std::vector<Element>& found, int depth = 0)
+{
+    if (depth > MaxTreeDepth) return;
+    std::optional<std::vector<guint32>> states = statesOf(bus, path);
+    if (!states || !hasState(*states, ATSPI_STATE_SHOWING)) return;
+    std::optional<AtspiRole> own = roleOf(bus, path);
+    if (!own) return;
+    if (*own == role) {
+        Element element;
+        element.bus = bus;
+        element.path = path;
+        element.role = *own;
+        element.sensitive = hasState(*states, ATSPI_STATE_SENSITIVE);
+        if (describe(element) && (!name || element.name == *name) && element.width > 0)
+            found.push_back(std::move(element));
+    }
+    for (const auto& [childBus, childPath] : childrenOf(bus, path))
+        collect(childBus, childPath, role, name, found, depth + 1);
+}
+
+std::string regexQuoted(const std::string& text)
+{
+    std::string quoted;
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c)) quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
+::testing::AssertionResult xdotool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    if (runCommand(arguments) == 0) return ::testing::AssertionSuccess();
+    std::string line;
+    for (const std::string& argument : arguments) line += argument + " ";
+    return ::testing::AssertionFailure() << "failed: " << line;
+}
+
+::testing::AssertionResult clickAt(int x, int y)
+{
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+} // namespace
+
+::testing::AssertionResult eventually(const std::function<bool()>& condition, const std::string& what,
+                                      std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition()) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > end)
+            return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what;
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+int runCommand(const std::vector<std::string>& arguments, std::string* output)
+{
+    std::vector<gchar*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<gchar*>(argument.c_str()));
+    argv.push_back(nullptr);
+    gchar* standardOutput = nullptr;
+    gint status = -1;
+    GError* error = nullptr;
+    const gboolean ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                      &standardOutput, nullptr, &status, &error);
+    if (output) *output = standardOutput ? standardOutput : "";
+    g_free(standardOutput);
+    if (!ran) {
+        g_error_free(error);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// ---- SessionBus ----
+
+namespace {
+
+GDBusConnection* connectTo(const std::string& address, std::string& failure)
+{
+    GError* error = nullptr;
+    GDBusConnection* connection =
+        g_dbus_connection_new_for_address_sync(address.c_str(),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, &error);
+    if (error) {
+        failure = "cannot connect to " + address + ": " + error->message;
+        g_error_free(error);
+    }
+    return connection;
+}
+
+} // namespace
+
+SessionBus::SessionBus()
+{
+    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    gint output = -1;
+    GError* error = nullptr;
+    GPid pid = 0;
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<gchar**>(argv), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+            &pid, nullptr, &output, nullptr, &error)) {
+        _failure = std::string("dbus-daemon does not start: ") + error->message;
+        g_error_free(error);
+        return;
+    }
+    _daemon = pid;
+    // The daemon prints its address once it listens.
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd ready{output, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t count = read(output, buffer, sizeof buffer);
+        if (count <= 0) break;
+        line.append(buffer, static_cast<size_t>(count));
+    }
+    close(output);
+    if (line.find('\n') == std::string::npos) {
+        _failure = "dbus-daemon printed no address";
+        return;
+    }
+    _address = line.substr(0, line.find('\n'));
+    _session = connectTo(_address, _failure);
+    if (!_session) return;
+    // The accessibility bus starts when it is first asked for.
+    GVariant* reply =
+        g_dbus_connection_call_sync(_session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+    if (!reply) {
+        _failure = std::string("no accessibility bus: ") + error->message;
+        g_error_free(error);
+        return;
+    }
+    const gchar* accessibilityAddress = nullptr;
+    g_variant_get(reply, "(&s)", &accessibilityAddress);
+    _accessibility = connectTo(accessibilityAddress, _failure);
+    g_variant_unref(reply);
+    accessibilityBus = _accessibility;
+}
+
+SessionBus::~SessionBus()
+{
+    accessibilityBus = nullptr;
+    if (_accessibility) g_object_unref(_accessibility);
+    if (_session) g_object_unref(_session);
+    // The accessibility bus and its registry end with the session bus.
+    if (_daemon > 0) {
+        kill(_daemon, SIGTERM);
+        int status = 0;
+        waitpid(_daemon, &status, 0);
+    }
+}
+
+// ---- Element ----
+
+std::string Element::text() const
+{
+    GVariant* reply = call(bus, path, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)");
+    if (!reply) return {};
+    const gchar* text = nullptr;
+    g_variant_get(reply, "(&s)", &text);
+    std::string result = text ? text : "";
+    g_variant_unref(reply);
+    return result;
+}
+
+std::vector<std::string> labelsIn(const Element& element)
+{
+    std::vector<Element> labels;
+    collect(element.bus, element.path, ATSPI_ROLE_LABEL, nullptr, labels);
+    std::vector<std::string> texts;
+    for (const Element& label : labels) texts.push_back(label.name);
+    return texts;
+}
+
+// ---- ApplicationHome ----
+
+ApplicationHome::ApplicationHome()
+{
+    std::filesystem::create_directories(configHome() + "/gtk-3.0");
+    // Printing goes to files only, whatever printers the machine has; nothing slides or fades.
+    writeTestFile(configHome() + "/gtk-3.0/settings.ini",
+                  "[Settings]\ngtk-print-backends=file\ngtk-enable-animations=false\n");
+}
+
+// ---- RunningApplication ----
+
+RunningApplication::RunningApplication(const ApplicationHome& home, const SessionBus& bus)
+    : _logFile(home.file("program.log"))
+{
+    std::vector<std::string> environment;
+    static const char* const replaced[] = {
+        "HOME",         "XDG_DATA_HOME",  "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS",
+        "NO_AT_BRIDGE", "GDK_BACKEND",    "WAYLAND_DISPLAY", "LANGUAGE",       "LC_ALL",
+        "LANG",         "XDG_RUNTIME_DIR"};
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string assignment = *variable;
+        const std::string name = assignment.substr(0, assignment.find('='));
+        if (std::find(std::begin(replaced), std::end(replaced), name) == std::end(replaced))
+            environment.push_back(assignment);
+    }
+    environment.push_back("HOME=" + home.path());
+    environment.push_back("XDG_DATA_HOME=" + home.dataHome());
+    environment.push_back("XDG_CONFIG_HOME=" + home.configHome());
+    environment.push_back("XDG_CACHE_HOME=" + home.file("cache"));
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+    // The names the tests look for are GTK's English ones, on X where the input events go.
+    environment.push_back("GDK_BACKEND=x11");
+    environment.push_back("LC_ALL=C.UTF-8");
+    std::vector<char*> envp;
+    for (std::string& assignment : environment) envp.push_back(assignment.data());
+    envp.push_back(nullptr);
+    std::string program = TARNWICK_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // Started from the desktop, a program runs in the user's home.
+    posix_spawn_file_actions_addchdir_np(&actions, home.path().c_str());
+    if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+RunningApplication::~RunningApplication()
+{
+    if (_pid <= 0 || _status) return;
+    kill(_pid, SIGKILL);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+}
+
+std::string RunningApplication::log() const
+{
+    return readTestFile(_logFile);
+}
+
+std::vector<Element> RunningApplication::toplevels()
+{
+    std::vector<Element> windows;
+    if (_pid <= 0) return windows;
+    if (_bus.empty()) {
+        // Programs of earlier tests may still be listed while they go: the process tells.
+        for (const auto& [bus, path] : childrenOf(RegistryName, RootPath)) {
+            GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "GetConnectionUnixProcessID", g_variant_new("(s)", bus.c_str()), "(u)");
+            if (!reply) continue;
+            guint32 pid = 0;
+            g_variant_get(reply, "(u)", &pid);
+            g_variant_unref(reply);
+            if (pid == static_cast<guint32>(_pid)) _bus = bus;
+        }
+        if (_bus.empty()) return windows;
+    }
+    for (const auto& [bus, path] : childrenOf(_bus, RootPath)) {
+        Element window;
+        window.bus = bus;
+        window.path = path;
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
+
+std::vector<Element> RunningApplication::findAll(AtspiRole role)
+{
+    std::vector<Element> found;
+    for (const Element& window : toplevels()) collect(window.bus, window.path, role, nullptr, found);
+    return found;
+}
+
+std::optional<Element> RunningApplication::find(AtspiRole role, const std::string& name)
+{
+    std::vector<Element> found;
+    for (const Element& window : toplevels()) {
+        collect(window.bus, window.path, role, &name, found);
+        if (!found.empty()) return found.front();
+    }
+    return std::nullopt;
+}
+
+bool RunningApplication::hasWindow(const std::string& title)
+{
+    for (const Element& window : toplevels()) {
+        std::optional<std::vector<guint32>> states = statesOf(window.bus, window.path);
+        if (states && hasState(*states, ATSPI_STATE_SHOWING) && nameOf(window.bus, window.path) == title) return true;
+    }
+    return false;
+}
+
+::testing::AssertionResult RunningApplication::waitForWindow(const std::string& title,
+                                                             std::chrono::milliseconds timeout)
+{
+    auto shown = eventually([&] { return hasWindow(title); }, "the window '" + title + "'", timeout);
+    if (!shown) shown << "\n" << log();
+    return shown;
+}
+
+::testing::AssertionResult RunningApplication::waitUntilWindowGoes(const std::string& title,
+                                                                   std::chrono::milliseconds timeout)
+{
+    return eventually([&] { return !hasWindow(title); }, "the window '" + title + "' to go", timeout);
+}
+
+::testing::AssertionResult RunningApplication::waitFor(AtspiRole role, const std::string& name, Element* found,
+                                                       std::chrono::milliseconds timeout)
+{
+    return eventually(
+        [&] {
+            std::optional<Element> element = find(role, name);
+            if (element && found) *found = *element;
+            return element.has_value();
+        },
+        "'" + name + "' (role " + std::to_string(static_cast<int>(role)) + ")", timeout);
+}
+
+::testing::AssertionResult RunningApplication::click(AtspiRole role, const std::string& name)
+{
+    Element element;
+    // Shown and enabled, and where it was a moment ago: menus are filled anew as they open.
+    auto settled = eventually(
+        [&] {
+            std::optional<Element> first = find(role, name);
+            if (!first || !first->sensitive) return false;
+            std::this_thread::sleep_for(PollInterval);
+            std::optional<Element> second = find(role, name);
+            if (!second || second->x != first->x || second->y != first->y) return false;
+            element = *second;
+            return true;
+        },
+        "'" + name + "' to be shown and enabled", 20s);
+    if (!settled) return settled;
+    return clickAt(element.centreX(), element.centreY());
+}
+
+::testing::AssertionResult RunningApplication::chooseMenuItem(const std::string& menu, const std::string& item)
+{
+    auto opened = click(ATSPI_ROLE_MENU, menu);
+    if (!opened) return opened << " (the menu)";
+    Element entry;
+    auto shown = waitFor(ATSPI_ROLE_MENU_ITEM, item, &entry, 10s);
+    if (!shown) return shown;
+    if (!entry.sensitive) {
+        xdotool({"key", "Escape"});
+        // The menu may still be filling; a second look decides.
+        std::this_thread::sleep_for(200ms);
+        std::optional<Element> again = find(ATSPI_ROLE_MENU_ITEM, item);
+        if (!again || !again->sensitive) return ::testing::AssertionFailure() << "'" << item << "' is disabled";
+        if (auto reopened = click(ATSPI_ROLE_MENU, menu); !reopened) return reopened;
+    }
+    return click(ATSPI_ROLE_MENU_ITEM, item);
+}
+
+std::optional<bool> RunningApplication::menuItemEnabled(const std::string& menu, const std::string& item)
+{
+    if (!click(ATSPI_ROLE_MENU, menu)) return std::nullopt;
+    std::optional<bool> enabled;
+    Element entry;
+    if (waitFor(ATSPI_ROLE_MENU_ITEM, item, &entry, 10s)) {
+        // The items are made anew as the menu opens: the settled one answers.
+        std::this_thread::sleep_for(200ms);
+        if (std::optional<Element> settled = find(ATSPI_ROLE_MENU_ITEM, item)) enabled = settled->sensitive;
+    }
+    xdotool({"key", "Escape"});
+    eventually([&] { return !find(ATSPI_ROLE_MENU_ITEM, item); }, "the menu to close", 5s);
+    return enabled;
+}
+
+std::optional<std::string> RunningApplication::windowId(const std::string& title)
+{
+    std::string output;
+    if (runCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(_pid), "--name",
+                    "^" + regexQuoted(title) + "$"},
+                   &output) != 0)
+        return std::nullopt;
+    std::istringstream lines(output);
+    std::string first;
+    if (!std::getline(lines, first) || first.empty()) return std::nullopt;
+    return first;
+}
+
+::testing::AssertionResult RunningApplication::pressKeys(const std::string& windowTitle,
+                                                         const std::vector<std::string>& keys)
+{
+    std::optional<std::string> window;
+    auto found = eventually([&] { return (window = windowId(windowTitle)).has_value(); },
+                            "the X window '" + windowTitle + "'", 10s);
+    if (!found) return found;
+    if (auto focused = xdotool({"windowfocus", "--sync", *window}); !focused) return focused;
+    std::vector<std::string> arguments = {"key", "--delay", "40"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return xdotool(arguments);
+}
+
+::testing::AssertionResult RunningApplication::typeText(const std::string& windowTitle, const std::string& text)
+{
+    std::optional<std::string> window;
+    auto found = eventually([&] { return (window = windowId(windowTitle)).has_value(); },
+                            "the X window '" + windowTitle + "'", 10s);
+    if (!found) return found;
+    if (auto focused = xdotool({"windowfocus", "--sync", *window}); !focused) return focused;
+    return xdotool({"type", "--delay", "15", text});
+}
+
+::testing::AssertionResult RunningApplication::chooseFile(const std::string& dialogTitle, const std::string& path)
+{
+    if (auto shown = waitForWindow(dialogTitle); !shown) return shown;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Ctrl+L opens the location field of an open dialog and goes to the name of a save dialog.
+        if (auto keys = pressKeys(dialogTitle, {"ctrl+l", "ctrl+a"}); !keys) return keys;
+        if (auto typed = typeText(dialogTitle, path); !typed) return typed;
+        if (auto keys = pressKeys(dialogTitle, {"Return"}); !keys) return keys;
+        if (waitUntilWindowGoes(dialogTitle, 5s)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the dialog '" << dialogTitle << "' did not take " << path;
+}
+
+void RunningApplication::sendSignal(int signal)
+{
+    if (_pid > 0 && !_status) kill(_pid, signal);
+}
+
+std::optional<int> RunningApplication::waitForExit(std::chrono::milliseconds timeout)
+{
+    if (_status || _pid <= 0) return _status;
+    eventually(
+        [&] {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) != _pid) return false;
+            _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        "the program to end", timeout);
+    return _status;
+}
+
+// ---- Reading back ----
+
+std::optional<std::vector<StoredMap>> readStoreIndex(const ApplicationHome& home)
+{
+    const std::vector<uint8_t> data = fileBytes(home.storeFolder() + "/" + FolderIndexFormat::FileName);
+    pugi::xml_document document;
+    pugi::xml_node root = FolderIndexFormat::parseRootFolder(data, document);
+    if (!root) return std::nullopt;
+    std::vector<StoredMap> maps;
+    std::vector<pugi::xml_node> folders = {root};
+    while (!folders.empty()) {
+        pugi::xml_node folder = folders.back();
+        folders.pop_back();
+        for (pugi::xml_node child : folder.children()) {
+            if (std::strcmp(child.name(), FolderIndexFormat::DiagramElement) == 0)
+                maps.push_back({child.attribute(FolderIndexFormat::IdAttribute).value(),
+                                child.attribute(FolderIndexFormat::NameAttribute).value()});
+            else if (std::strcmp(child.name(), FolderIndexFormat::FolderElement) == 0) folders.push_back(child);
+        }
+    }
+    return maps;
+}
+
+std::optional<std::vector<std::string>> readMapTopics(const ApplicationHome& home, const std::string& guid)
+{
+    registerNativeFormat();
+    const std::vector<uint8_t> data = fileBytes(home.mapFile(guid));
+    if (data.empty()) return std::nullopt;
+    MindMap map(std::make_shared<MemoryImageStore>());
+    if (!map.readFromData(MindMapData(data.begin(), data.end()), guid, 2)) return std::nullopt;
+    std::vector<std::string> texts;
+    for (MindMapNode* node : map.nodes()) texts.push_back(node->text());
+    return texts;
+}
+
+std::optional<PdfContents> readPdf(const std::string& path)
+{
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return std::nullopt;
+    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);
+    g_free(uri);
+    if (!document) return std::nullopt;
+    PdfContents contents;
+    contents.pages = poppler_document_get_n_pages(document);
+    if (contents.pages > 0) {
+        PopplerPage* page = poppler_document_get_page(document, 0);
+        contents.firstPageText = takeString(poppler_page_get_text(page));
+        g_object_unref(page);
+    }
+    g_object_unref(document);
+    return contents;
+}
