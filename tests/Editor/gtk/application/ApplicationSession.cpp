@@ -255,12 +255,30 @@ GDBusConnection* connectTo(const std::string& address, std::string& failure)
 
 SessionBus::SessionBus()
 {
+    // The accessibility bus listens on a socket named after the display in the runtime folder, and
+    // the launcher of a bus that ends removes that name as it goes: a later suite's bus on the same
+    // display, started while the last one's launcher was still going on a loaded machine, lost its
+    // socket, and its program could not reach it. Each bus has a runtime folder of its own.
+    std::filesystem::create_directories(g_get_user_cache_dir());
+    std::string runtimeDir = std::string(g_get_user_cache_dir()) + "/session-bus-XXXXXX";
+    if (!mkdtemp(runtimeDir.data())) {
+        _failure = "no runtime folder for the bus: " + std::string(std::strerror(errno));
+        return;
+    }
+    _runtimeDir = runtimeDir;
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "XDG_RUNTIME_DIR=", 16) != 0) environment.push_back(*variable);
+    environment.push_back("XDG_RUNTIME_DIR=" + _runtimeDir);
+    std::vector<gchar*> envp;
+    for (std::string& assignment : environment) envp.push_back(assignment.data());
+    envp.push_back(nullptr);
     const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
     gint output = -1;
     GError* error = nullptr;
     GPid pid = 0;
     if (!g_spawn_async_with_pipes(
-            nullptr, const_cast<gchar**>(argv), nullptr,
+            nullptr, const_cast<gchar**>(argv), envp.data(),
             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
             &pid, nullptr, &output, nullptr, &error)) {
         _failure = std::string("dbus-daemon does not start: ") + error->message;
@@ -299,6 +317,9 @@ SessionBus::SessionBus()
     const gchar* accessibilityAddress = nullptr;
     g_variant_get(reply, "(&s)", &accessibilityAddress);
     _accessibility = connectTo(accessibilityAddress, _failure);
+    const std::string_view address = accessibilityAddress;
+    if (address.starts_with("unix:path="))
+        _accessibilitySocket = std::string(address.substr(10, address.find(',') - 10));
     g_variant_unref(reply);
     accessibilityBus = _accessibility;
 }
@@ -314,6 +335,12 @@ SessionBus::~SessionBus()
         int status = 0;
         waitpid(_daemon, &status, 0);
     }
+    // Gone once its launcher has ended, which is not the daemon's child and cannot be waited for.
+    if (!_accessibilitySocket.empty())
+        eventually([&] { return !std::filesystem::exists(_accessibilitySocket); }, "the accessibility bus to end",
+                   std::chrono::seconds(10));
+    std::error_code ignored;
+    if (!_runtimeDir.empty()) std::filesystem::remove_all(_runtimeDir, ignored);
 }
 
 // ---- Element ----

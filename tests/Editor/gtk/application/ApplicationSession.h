@@ -50,6 +50,8 @@ public:
 
 private:
     pid_t _daemon = 0;
+    std::string _runtimeDir;
+    std::string _accessibilitySocket;
     std::string _address;
     GDBusConnection* _session = nullptr;
     GDBusConnection* _accessibility = nullptr;
