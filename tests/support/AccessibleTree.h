@@ -4,6 +4,7 @@
 #include <atspi/atspi.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace accessibletree {
@@ -16,6 +17,21 @@ inline std::string nameOf(AtspiAccessible* element)
     std::string text = name ? name : "";
     g_free(name);
     return text;
+}
+
+// Whether the element is in every one of the states.
+inline bool hasStates(AtspiAccessible* element, std::initializer_list<AtspiStateType> wanted)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(element);
+    bool has = states != nullptr;
+    for (const AtspiStateType state : wanted) has = has && atspi_state_set_contains(states, state);
+    if (states) g_object_unref(states);
+    return has;
+}
+
+inline bool showing(AtspiAccessible* element)
+{
+    return hasStates(element, {ATSPI_STATE_SHOWING});
 }
 
 // True once a visit said Stop. Deep enough for the windows' nested panes; a broken tree must not

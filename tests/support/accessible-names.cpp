@@ -1,7 +1,10 @@
 // Prints what a screen reader reads of one process's windows, for the whole-program scripts:
 //   tw_accessible_names <pid> buttons       every button, "<role>\t<name>" a line, shown or not
-//   tw_accessible_names <pid> rows <table>  each row of that table, "<level>\t<fold>\t<name>"
-// where fold is "expanded", "collapsed" or "-" and level the row's "level" attribute or "-".
+//   tw_accessible_names <pid> rows <table>  each row of the shown table of that name (the side
+//                                           bar's has none: ""), "<level>\t<fold>\t<name>"
+// where fold is "expanded", "collapsed" or "-" and level the row's "level" attribute or "-";
+//   tw_accessible_names <pid> focused       what holds the keyboard, "<role>\t<name>\t<text>",
+// so that a script types only once its keys go where it means them to, and sees what arrived.
 #include "AccessibleTree.h"
 
 #include <cstdio>
@@ -14,6 +17,21 @@ namespace {
 bool isTable(AtspiRole role)
 {
     return role == ATSPI_ROLE_TABLE || role == ATSPI_ROLE_TREE_TABLE;
+}
+
+// A cell of several renderers (the side bar's thumbnail and title) has no name of its own: a
+// screen reader reads its parts', the first that has one.
+std::string cellName(AtspiAccessible* cell)
+{
+    std::string name = nameOf(cell);
+    const int parts = name.empty() ? atspi_accessible_get_child_count(cell, nullptr) : 0;
+    for (int index = 0; index < parts && name.empty(); ++index) {
+        if (AtspiAccessible* part = atspi_accessible_get_child_at_index(cell, index, nullptr)) {
+            name = nameOf(part);
+            g_object_unref(part);
+        }
+    }
+    return name;
 }
 
 void printRow(AtspiAccessible* cell)
@@ -29,7 +47,23 @@ void printRow(AtspiAccessible* cell)
             fold = atspi_state_set_contains(states, ATSPI_STATE_EXPANDED) ? "expanded" : "collapsed";
         g_object_unref(states);
     }
-    std::printf("%s\t%s\t%s\n", level.c_str(), fold, nameOf(cell).c_str());
+    std::printf("%s\t%s\t%s\n", level.c_str(), fold, cellName(cell).c_str());
+}
+
+bool focused(AtspiAccessible* element)
+{
+    return hasStates(element, {ATSPI_STATE_FOCUSED, ATSPI_STATE_SHOWING});
+}
+
+std::string textOf(AtspiAccessible* element)
+{
+    AtspiText* text = atspi_accessible_get_text_iface(element);
+    if (!text) return "";
+    gchar* content = atspi_text_get_text(text, 0, -1, nullptr);
+    std::string result = content ? content : "";
+    g_free(content);
+    g_object_unref(text);
+    return result;
 }
 
 } // namespace
@@ -51,7 +85,8 @@ int main(int argc, char* argv[])
     if (argc == 4 && std::strcmp(argv[2], "rows") == 0) {
         const std::string table = argv[3];
         return walkProcess(argv[1], [&table](AtspiAccessible* element) {
-                   if (!isTable(atspi_accessible_get_role(element, nullptr)) || nameOf(element) != table)
+                   if (!isTable(atspi_accessible_get_role(element, nullptr)) || nameOf(element) != table ||
+                       !showing(element))
                        return Next::Descend;
                    AtspiTable* rows = atspi_accessible_get_table_iface(element);
                    if (!rows) return Next::Skip;
@@ -66,6 +101,20 @@ int main(int argc, char* argv[])
                    return Next::Stop;
                }) != 1;
     }
-    std::fprintf(stderr, "usage: tw_accessible_names <pid> buttons | tw_accessible_names <pid> rows <table>\n");
+    if (argc == 3 && std::strcmp(argv[2], "focused") == 0) {
+        return walkProcess(argv[1], [](AtspiAccessible* element) {
+                   if (focused(element)) {
+                       gchar* role = atspi_accessible_get_role_name(element, nullptr);
+                       std::printf("%s\t%s\t%s\n", role ? role : "", nameOf(element).c_str(),
+                                   textOf(element).c_str());
+                       g_free(role);
+                       return Next::Stop;
+                   }
+                   return isTable(atspi_accessible_get_role(element, nullptr)) ? Next::Skip : Next::Descend;
+               }) != 1;
+    }
+    std::fprintf(stderr,
+                 "usage: tw_accessible_names <pid> buttons | tw_accessible_names <pid> rows <table> | "
+                 "tw_accessible_names <pid> focused\n");
     return 2;
 }

@@ -15,14 +15,6 @@ bool isButton(AtspiRole role)
     return role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON || role == ATSPI_ROLE_RADIO_BUTTON;
 }
 
-bool showing(AtspiAccessible* element)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(element);
-    const bool shown = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-    if (states) g_object_unref(states);
-    return shown;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])

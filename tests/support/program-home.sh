@@ -16,11 +16,34 @@ export TARNWICK_STARTUP_TIMING=1 NO_AT_BRIDGE=1
 # the device link's own test, confined to a network of its own, turns the link back on.
 export TARNWICK_DEVICE_LINK=off
 store="$XDG_DATA_HOME/Tarnwick"
-export home store
+export home store names
 source "$(dirname "${BASH_SOURCE[0]}")/new-features-seen.sh"
 mark_new_features_seen "$(dirname "$program")/.." "$XDG_CONFIG_HOME"
 
 fail() { echo "FAIL: $*"; exit 1; }
+# Runs the command that follows until it succeeds: a step waits for the state it needs, never for a
+# time. The bound only keeps a state that never comes from holding the test, and is generous, as a
+# loaded machine is slow; false once it has passed.
+#   until_true <seconds> <command> [argument...]
+until_true() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+# What a screen reader reads of the program with pid $1, through the accessibility bus (scripts
+# that use these unset NO_AT_BRIDGE): what holds its keyboard, "<role>\t<name>\t<text>"; and the
+# rows of its shown table named $2 (the side bar's has no name), "<level> <fold> <name>" a line.
+names=$(dirname "$program")/tw_accessible_names
+focused_in() { "$names" "$1" focused 2>/dev/null; }
+rows_of() { "$names" "$1" rows "$2" 2>/dev/null | tr '\t' ' '; }
+# True while the program with pid $1 shows a window beyond the main one ($2): a menu or a dialog
+# up, whose keys would otherwise go to the main window.
+more_windows_than_main() {
+  [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2")" ]
+}
 # Waits until the program writing log $1 has painted its first frame.
 wait_for_frame() {
   for _ in $(seq 1 200); do
@@ -47,4 +70,4 @@ wait_for_map() {
   done
   return 1
 }
-export -f fail wait_for_frame reopen_id wait_for_map
+export -f fail until_true focused_in rows_of more_windows_than_main wait_for_frame reopen_id wait_for_map
