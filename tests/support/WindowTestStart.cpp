@@ -68,6 +68,15 @@ void waitForDragIcons()
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
 }
 
+// What an earlier test copied or selected stays on offer in this process, where a test that
+// pastes or a menu that asks what could be pasted would find it. Only what the process itself
+// owns is let go; the display is the process's own.
+void releaseSelections()
+{
+    for (GdkAtom selection : {GDK_SELECTION_CLIPBOARD, GDK_SELECTION_PRIMARY})
+        gtk_clipboard_clear(gtk_clipboard_get(selection));
+}
+
 class WindowTestStart : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
@@ -75,6 +84,7 @@ class WindowTestStart : public ::testing::EmptyTestEventListener {
         // Before GTK starts there is nothing of it to settle.
         if (!gdk_display_get_default()) return;
         popDownMenus();
+        releaseSelections();
         waitForDragIcons();
         drainPending();
     }
