@@ -64,15 +64,18 @@ function(tarnwick_test target)
   add_dependencies(tarnwick_tests ${target})
   add_dependencies(${target} tarnwick_resources)
   # A test that went quadratic ends the run in minutes instead of never; sanitizer builds on a
-  # busy machine list and run tests several times slower than a plain build.
+  # busy machine list and run tests several times slower than a plain build. The tests are listed
+  # when the program is built: listed when ctest starts, each program's list was written anew by
+  # every ctest that found it older than the program, and two ctest runs at once in one build read
+  # each other's half-written lists, failed, or counted tests twice.
   if(ARG_GTK)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TARNWICK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       # One variable each: a list in a property loses its separators on the way through test
       # discovery, and the properties after it (the label) with them.
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0" TIMEOUT 300 LABELS xvfb)
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TARNWICK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300 LABELS headless)
   endif()
 endfunction()

@@ -36,13 +36,20 @@ WINDOWS_WORTH_SHARING = 20
 DISABLED_TESTS = ("DISABLED_*", "*/DISABLED_*")
 
 
+def ctest_listing(build, *arguments):
+    """The tests ctest knows of, as its JSON gives them; what ctest said where it could not list them."""
+    listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", *arguments],
+                             capture_output=True, encoding="utf-8", errors="replace", timeout=300)
+    if listing.returncode != 0:
+        raise RuntimeError(f"ctest could not list the tests (status {listing.returncode}):\n{listing.stderr}")
+    return json.loads(listing.stdout)["tests"]
+
+
 def test_programs(build):
     """The Google Test programs with what they run in, and the names of the other tests."""
-    listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True,
-                             capture_output=True, encoding="utf-8").stdout
     programs = {}
     others = []
-    for test in json.loads(listing)["tests"]:
+    for test in ctest_listing(build):
         command = test.get("command") or []
         if len(command) < 2 or not any(arg.startswith("--gtest_filter=") for arg in command):
             others.append(test["name"])
@@ -161,15 +168,17 @@ def ctest_pattern(names):
 
 
 def tests_matched(build, pattern):
-    listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", "-R", pattern], check=True,
-                             capture_output=True, encoding="utf-8", timeout=120).stdout
-    return [test["name"] for test in json.loads(listing)["tests"]]
+    return [test["name"] for test in ctest_listing(build, "-R", pattern)]
 
 
 def run_ctest(build, names, workers):
     """Runs the named tests, each and no other; false where one failed or a name matched none."""
     pattern = ctest_pattern(names)
-    matched = tests_matched(build, pattern)
+    try:
+        matched = tests_matched(build, pattern)
+    except (RuntimeError, subprocess.TimeoutExpired) as error:
+        print(error, flush=True)
+        return False
     if sorted(matched) != sorted(names):
         print("the names given to ctest do not match the tests: missing "
               f"{sorted(set(names) - set(matched))}, more {sorted(set(matched) - set(names))}", flush=True)
@@ -182,7 +191,11 @@ def main():
     build = sys.argv[1]
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randint(1, 99999)
     print(f"shuffled runs of every test program, --gtest_random_seed={seed}", flush=True)
-    programs, others = test_programs(build)
+    try:
+        programs, others = test_programs(build)
+    except (RuntimeError, subprocess.TimeoutExpired) as error:
+        print(error, flush=True)
+        return 1
     workers = len(os.sched_getaffinity(0))
     # The tests that show windows take longest: a program with many of them is shared out among
     # the workers (each share a process of its own), and the largest shares start first, so that

@@ -146,6 +146,16 @@ class ShuffledStage(unittest.TestCase):
         self.assertEqual(code, 1, output)
         self.assertRegex(output, r"test runs failed .*: ctest")
 
+    def test_a_listing_ctest_cannot_read_fails_the_stage_with_what_ctest_said(self):
+        build = self.build("all")
+        with open(os.path.join(build, "CTestTestfile.cmake"), "a") as out:
+            out.write('include("half-written list.cmake")\n')
+        code, output, _ = self.stage(build)
+        self.assertEqual(code, 1, output)
+        self.assertIn("ctest could not list the tests", output)
+        self.assertIn("half-written list.cmake", output)
+        self.assertNotIn("Traceback", output)
+
 
 if __name__ == "__main__":
     unittest.main()
