@@ -44,12 +44,47 @@ rows_of() { "$names" "$1" rows "$2" 2>/dev/null | tr '\t' ' '; }
 more_windows_than_main() {
   [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2")" ]
 }
+# The colour of one point of the screen: the blue GTK draws a selected row in, or white.
+pixel_is() { [ "$(import -window root -crop "1x1+$1+$2" +repage -format "%[fx:$3]" info:)" = 1 ]; }
+selected_blue_at() { pixel_is "$1" "$2" 'b-r>0.3 && b>0.7'; }
+white_at() { pixel_is "$1" "$2" 'min(r,min(g,b))>0.95'; }
+# The windows the program the script started ($app) shows beyond its main one ($window), "x y
+# width height" a line, without the toolkit's 1-pixel and off-screen helpers.
+other_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window"); do
+    xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+      /Width:/ { w = $NF } /Height:/ { h = $NF }
+      END { if (w > 1 && h > 1 && x + w > 0 && y + h > 0) print x, y, w, h }'
+  done
+}
+# The corner, "x y", of such a window over the point x y: a drag's icon lies under the pointer,
+# where a tooltip does not.
+icon_over() {
+  other_windows | awk -v x="$1" -v y="$2" '$1 <= x && x < $1 + $3 && $2 <= y && y < $2 + $4 { print $1, $2 }'
+}
+icon_up() { [ -n "$(icon_over "$1" "$2")" ]; }
+icon_at() { [ "$(icon_over "$1" "$2")" = "$3" ]; }
+# A drag from x0 y0 onto x1 y1 that holds however slowly the program takes the events: it has
+# begun once the icon is up, and the program has taken the move over the target once the icon
+# sits under the pointer there as it sat under the press.
+drag() { # x0 y0 x1 y1
+  local icon x y
+  xdotool mousemove "$1" "$2" mousedown 1
+  # Past the drag threshold, still on the pressed row.
+  xdotool mousemove $(($1 + 16)) "$2"
+  until_true 30 icon_up "$1" "$2" || fail "pressing at $1,$2 and moving began no drag"
+  read -r x y <<<"$(icon_over "$1" "$2")"
+  icon="$((x + $3 - $1)) $((y + $4 - $2))"
+  xdotool mousemove "$3" "$4"
+  until_true 30 icon_at "$3" "$4" "$icon" ||
+    fail "the drag icon did not follow the pointer to $3,$4: expected at $icon, seen at '$(icon_over "$3" "$4")'"
+  xdotool mouseup 1
+  until_true 30 icon_at "$3" "$4" "" || fail "the drag icon stays up after the release"
+}
 # Waits until the program writing log $1 has painted its first frame.
 wait_for_frame() {
-  for _ in $(seq 1 200); do
-    grep -q tarnwick-first-frame "$1" && return 0
-    sleep 0.05
-  done
+  until_true 30 grep -q tarnwick-first-frame "$1" && return 0
   cat "$1"
   fail "no frame"
 }
@@ -63,11 +98,7 @@ PY
 # Waits until the program with pid $1 shows the map titled $2. The window keeps the program's name
 # and names its canvas after the map, as a screen reader reads it: the script that asks runs the
 # program with the accessibility bridge and passes the reader, tw_map_title, in $map_title.
-wait_for_map() {
-  for _ in $(seq 1 100); do
-    "$map_title" "$1" 2>/dev/null | grep -qxF "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-export -f fail until_true focused_in rows_of more_windows_than_main wait_for_frame reopen_id wait_for_map
+shows_map() { "$map_title" "$1" 2>/dev/null | grep -qxF "$2"; }
+wait_for_map() { until_true 30 shows_map "$1" "$2"; }
+export -f fail until_true focused_in rows_of more_windows_than_main pixel_is selected_blue_at white_at other_windows \
+  icon_over icon_up icon_at drag wait_for_frame reopen_id shows_map wait_for_map
