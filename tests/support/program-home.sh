@@ -39,10 +39,29 @@ until_true() {
 names=$(dirname "$program")/tw_accessible_names
 focused_in() { "$names" "$1" focused 2>/dev/null; }
 rows_of() { "$names" "$1" rows "$2" 2>/dev/null | tr '\t' ' '; }
-# True while the program with pid $1 shows a window beyond the main one ($2): a menu or a dialog
-# up, whose keys would otherwise go to the main window.
-more_windows_than_main() {
-  [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2")" ]
+# The windows the program with pid $1 shows beyond its main one ($2), their ids on one line: menus
+# and dialogs, whose keys would otherwise go to the main window. True while there is one, or once
+# there are others than those listed in $3 (the next menu open).
+windows_beyond_main() {
+  xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -vx "$2" | sort | tr '\n' ' ' || true
+}
+more_windows_than_main() { [ -n "$(windows_beyond_main "$1" "$2")" ]; }
+other_windows_than() {
+  local now
+  now=$(windows_beyond_main "$1" "$2")
+  [ -n "$now" ] && [ "$now" != "$3" ]
+}
+window_closed() { [[ "$(xwininfo -id "$1" 2>/dev/null)" != *IsViewable* ]]; }
+# Without a window manager GTK places a dialog ($1) once, centred on its window ($2): its buttons
+# are where the pointer goes once it stands there.
+centred_on() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW across down shown
+  eval "$(xdotool getwindowgeometry --shell "$2")"
+  across=$((2 * X + WIDTH)) down=$((2 * Y + HEIGHT))
+  shown=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+  eval "$shown"
+  across=$((2 * X + WIDTH - across)) down=$((2 * Y + HEIGHT - down))
+  [ "${across#-}" -le 1 ] && [ "${down#-}" -le 1 ]
 }
 # The colour of one point of the screen: the blue GTK draws a selected row in, or white.
 pixel_is() { [ "$(import -window root -crop "1x1+$1+$2" +repage -format "%[fx:$3]" info:)" = 1 ]; }
@@ -100,5 +119,6 @@ PY
 # program with the accessibility bridge and passes the reader, tw_map_title, in $map_title.
 shows_map() { "$map_title" "$1" 2>/dev/null | grep -qxF "$2"; }
 wait_for_map() { until_true 30 shows_map "$1" "$2"; }
-export -f fail until_true focused_in rows_of more_windows_than_main pixel_is selected_blue_at white_at other_windows \
+export -f fail until_true focused_in rows_of windows_beyond_main more_windows_than_main other_windows_than \
+  window_closed centred_on pixel_is selected_blue_at white_at other_windows \
   icon_over icon_up icon_at drag wait_for_frame reopen_id shows_map wait_for_map

@@ -17,7 +17,8 @@ run() {
   # The letters the display's keyboard lacks are given keys of their own before the program reads
   # the keyboard. Otherwise xdotool lends a key to each such letter only while it types it, and a
   # program that reads that key's mapping after it was taken back drops the letter.
-  xmodmap -e 'keycode any = udiaeresis Udiaeresis' -e 'keycode any = ssharp' -e 'keycode any = eacute Eacute'
+  xmodmap -e 'keycode any = udiaeresis Udiaeresis' -e 'keycode any = ssharp' -e 'keycode any = eacute Eacute' \
+    -e 'keycode any = odiaeresis Odiaeresis'
   # The parent of the topic whose text is $2 in map file $1, and the map's main theme, read back
   # through an XML parser: "<parent> <main theme>", or nothing when no topic has that text.
   topic_parent() {
@@ -30,24 +31,33 @@ for topic in root.iter("topic"):
         print(topic.get("parent"), main)
 PY
   }
+  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
+  # The topic editor on the canvas has no name of its own: "text", an empty name, then its text.
+  editor_open() { focused_in "$pid" | grep -q $'^text\t\t'; }
+  editor_holds() { [ "$(focused_in "$pid")" = "text"$'\t\t'"$1" ]; }
+  in_outline() { rows_of "$pid" Outline | cut -d ' ' -f 3- | grep -qxF "$1"; }
   # Starts the program and gives its window the keyboard; the window id is in $window.
   start() {
     "$program" >"$home/$1.log" 2>&1 &
     pid=$!
     wait_for_frame "$home/$1.log"
-    window=$(timeout 10 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
     [ -n "$window" ] || fail "no window"
     xdotool windowfocus --sync "$window"
-    # The canvas takes the keyboard once the window is active; give the focus change its turn.
-    sleep 0.3
+    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   }
-  # Types $1 into the topic being edited.
-  type_text() {
+  # Tab adds a child of the selected topic and opens it for typing; $1 is typed there and committed.
+  add_child() {
+    xdotool key --window "$window" Tab
+    until_true 30 editor_open || fail "Tab opened no topic editor: '$(focused_in "$pid")'"
     xdotool type --delay 20 "$1"
-    sleep 0.3
+    until_true 30 editor_holds "$1" || fail "the topic editor holds '$(focused_in "$pid")', not '$1'"
+    xdotool key --window "$window" Return
+    until_true 30 in_outline "$1" || fail "the outline has no topic '$1':"$'\n'"$(rows_of "$pid" Outline)"
+    until_true 30 canvas_has_keys || fail "the canvas did not take the keyboard back: '$(focused_in "$pid")'"
   }
   ended() {
-    timeout 20 tail --pid="$1" -f /dev/null || fail "the program did not end"
+    timeout 30 tail --pid="$1" -f /dev/null || fail "the program did not end"
     status=0
     wait "$1" || status=$?
     [ "$status" = 0 ] || { cat "$home/$2.log"; fail "the program ended with $status"; }
@@ -61,11 +71,7 @@ PY
   guid=$(basename "$map" .twkx)
 
   # 2. The map opens with its theme selected: Tab adds a child and opens it for typing.
-  xdotool key --window "$window" Tab
-  sleep 0.3
-  type_text 'Grüße é'
-  xdotool key --window "$window" Return
-  sleep 0.3
+  add_child 'Grüße é'
 
   # 3. Closing the window saves the map.
   xdotool key --window "$window" ctrl+shift+w
@@ -85,11 +91,7 @@ PY
   [ "$(sha256sum <"$map")" = "$saved" ] || fail "reopening changed the map file"
 
   # 5. Another edit, Ctrl+S and at once SIGKILL: every file of the store is still whole.
-  xdotool key --window "$window" Tab
-  sleep 0.3
-  type_text 'Noch eins ö'
-  xdotool key --window "$window" Return
-  sleep 0.3
+  add_child 'Noch eins ö'
   xdotool key --window "$window" ctrl+s
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true

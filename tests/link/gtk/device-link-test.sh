@@ -115,9 +115,18 @@ run() {
     window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1 || true)
     [ -n "$window" ] || fail "no window"
   }
-  quit_program() {
+  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
+  # Gives the main window the keyboard, and waits until its canvas holds it.
+  focus_window() {
     xdotool windowfocus --sync "$window" || true
-    sleep 0.3
+    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+  }
+  # The PIN field, named by the alert's text: "text" and what it holds.
+  pin_reads() { [ "$(focused_in "$pid" | cut -f 1,3)" = "text"$'\t'"$1" ]; }
+  shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+  more_than_two_windows() { [ "$(shown_windows)" -gt 2 ]; }
+  quit_program() {
+    focus_window
     xdotool key ctrl+shift+w
     timeout 30 tail --pid="$pid" -f /dev/null || {
       cat "$home/run.log"
@@ -126,13 +135,8 @@ run() {
   }
   # The window of the program that is not its main window: the dialog that just opened.
   wait_for_dialog() {
-    for _ in $(seq 1 100); do
-      for candidate in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [ "$candidate" != "$window" ] && { echo "$candidate"; return 0; }
-      done
-      sleep 0.1
-    done
-    return 1
+    until_true 30 more_windows_than_main "$pid" "$window" || return 1
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -n 1
   }
 
   start_program
@@ -150,8 +154,9 @@ PY
   client=$!
   dialog=$(wait_for_dialog) || fail "no PIN dialog"
   xdotool windowfocus --sync "$dialog" || true
-  sleep 0.3
+  until_true 30 pin_reads "" || fail "the PIN field does not have the keyboard: '$(focused_in "$pid")'"
   xdotool type --delay 80 0042
+  until_true 30 pin_reads 0042 || fail "the PIN field reads '$(focused_in "$pid")', not 0042"
   xdotool key Return
   wait "$client" || fail "the pairing request failed"
   [ "$(body_of "$home/pair.out")" = "OK" ] || fail "pairing answered $(cat "$home/pair.out")"
@@ -189,17 +194,16 @@ XML
   [ "$(status_of "$home/list.out")" = 200 ] || fail "list after the restart: $(cat "$home/list.out")"
 
   # The link status pane clears every pairing; the phone is then refused.
-  xdotool windowfocus --sync "$window" || true
-  sleep 0.3
+  # A button is pressed once it shows: a press fails while there is none.
+  focus_window
   xdotool key ctrl+comma
-  sleep 1
-  "$press" "$pid" "Device Link" || fail "no link status pane"
-  sleep 0.5
+  until_true 30 "$press" "$pid" "Device Link" || fail "no link status pane"
   # The button's alert runs modally inside the press: the press ends once the alert is closed.
-  "$press" "$pid" "Clear Pairing Information" &
+  until_true 30 "$press" "$pid" "Clear Pairing Information" &
   clearing=$!
-  sleep 1
-  "$press" "$pid" "Close" || fail "no alert after clearing"
+  # The alert is the third window, beside the main one and the preferences.
+  until_true 30 more_than_two_windows || fail "no alert after clearing"
+  until_true 30 "$press" "$pid" "Close" || fail "the alert after clearing has no Close button"
   wait "$clearing" || fail "no button to clear the pairings"
   [ -z "$(ls "$store/Mind Maps/"*.ss 2>/dev/null)" ] || fail "pairing files are left"
   app list >"$home/list.out"

@@ -6,6 +6,8 @@
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/../../support/program-home.sh"
+# The script sees what holds the keyboard through the accessibility bus.
+unset NO_AT_BRIDGE
 
 run() {
   command -v xdotool >/dev/null || fail "no xdotool"
@@ -15,66 +17,83 @@ import sys, xml.etree.ElementTree as ET
 print(ET.parse(sys.argv[1]).getroot().find(".//auto-numbering").get("style"))
 PY
   }
-  save() {
+  numbering_is() { [ "$(numbering "$map" 2>/dev/null)" = "$1" ]; }
+  # Ctrl+S, then the saved numbering must come to read $1; $2 names the step.
+  save_expecting() {
     xdotool key --window "$window" ctrl+s
-    sleep 0.5
+    until_true 30 numbering_is "$1" || fail "$2: the saved numbering reads '$(numbering "$map" 2>&1)', not '$1'"
   }
-  dialog_shown() { xdotool search --onlyvisible --name "Mind Map Style" >/dev/null 2>&1; }
-  # The map style item closes the Style menu, the fourth menu of the bar.
+  holds_keys() { [ "$(focused_in "$pid")" = "$1" ]; }
+  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
+  wait_for_canvas() {
+    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+  }
+  # The map style item closes the Style menu, the fourth menu of the bar. The dialog is given the
+  # keyboard, as a window manager would, and its geometry is in X, Y, WIDTH and HEIGHT.
   open_dialog() {
+    wait_for_canvas
     xdotool key --window "$window" F10
-    sleep 0.4
-    xdotool key Right Right Right
-    sleep 0.3
+    until_true 30 more_windows_than_main "$pid" "$window" || fail "F10 opened no menu"
+    for _ in 1 2 3; do
+      local shown
+      shown=$(windows_beyond_main "$pid" "$window")
+      xdotool key Right
+      until_true 30 other_windows_than "$pid" "$window" "$shown" || fail "Right did not open the next menu"
+    done
     xdotool key Up Return
-    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "Mind Map Style" | head -n 1 || true)
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Mind Map Style$" | head -n 1 || true)
     [ -n "$dialog" ] || fail "the map style dialog did not open"
-    sleep 0.5
+    until_true 30 centred_on "$dialog" "$window" ||
+      fail "the map style dialog is not over the window: $(xdotool getwindowgeometry "$dialog")"
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool windowfocus --sync "$dialog"
+    until_true 30 holds_keys "page tab list"$'\t\t' ||
+      fail "the dialog's tabs do not have the keyboard: '$(focused_in "$pid")'"
   }
   # Apply, Cancel and OK sit at the bottom right, in that order.
   click_button() {
     xdotool mousemove $((X + WIDTH - $1)) $((Y + HEIGHT - 30)) click 1
-    sleep 0.5
   }
-  # The numbering radios of the first tab, counted from 0.
+  # The numbering radios of the first tab, counted from 0, named $2: a click gives it the keyboard.
   click_radio() {
     xdotool mousemove $((X + 161)) $((Y + 138 + 27 * $1)) click 1
-    sleep 0.3
+    until_true 30 holds_keys "radio button"$'\t'"$2"$'\t' ||
+      fail "the radio '$2' was not clicked: '$(focused_in "$pid")'"
   }
   "$program" >"$home/run.log" 2>&1 &
   pid=$!
   wait_for_frame "$home/run.log"
-  window=$(timeout 10 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
   [ -n "$window" ] || fail "no window"
   xdotool windowfocus --sync "$window"
-  sleep 0.3
   map=$(grep -l 'text="Welcome"' "$store/Mind Maps/"*.twkx | head -n 1 || true)
   [ -n "$map" ] || fail "the store holds no getting-started map"
   [ "$(numbering "$map")" = "disabled" ] || fail "unexpected start: $(numbering "$map")"
 
   open_dialog
-  click_radio 1
+  click_radio 1 "Inside the topic"
   click_button 236
-  dialog_shown || fail "Apply closed the dialog"
+  # Tab moves the keyboard from Apply, which the click gave it, to Cancel: only in a dialog still
+  # open, and only once the click has been handled.
+  xdotool key Tab
+  until_true 30 holds_keys "push button"$'\t'"Cancel"$'\t' ||
+    fail "Apply closed the dialog: '$(focused_in "$pid")' holds the keyboard"
   click_button 145
-  dialog_shown && fail "Cancel left the dialog open"
-  save
-  [ "$(numbering "$map")" = "inside" ] || fail "after Apply and Cancel: $(numbering "$map")"
+  until_true 30 window_closed "$dialog" || fail "Cancel left the dialog open"
+  wait_for_canvas
+  save_expecting inside "after Apply and Cancel"
 
   xdotool key --window "$window" ctrl+z
-  sleep 0.3
-  save
-  [ "$(numbering "$map")" = "disabled" ] || fail "after one undo: $(numbering "$map")"
+  save_expecting disabled "after one undo"
 
   open_dialog
-  click_radio 2
+  click_radio 2 "Below the topic"
   click_button 57
-  dialog_shown && fail "OK left the dialog open"
-  save
-  [ "$(numbering "$map")" = "below" ] || fail "after OK: $(numbering "$map")"
+  until_true 30 window_closed "$dialog" || fail "OK left the dialog open"
+  wait_for_canvas
+  save_expecting below "after OK"
   xdotool key --window "$window" ctrl+shift+w
-  timeout 20 tail --pid="$pid" -f /dev/null || fail "the program did not end"
+  timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end"
   echo PASS
 }
 export -f run

@@ -5,6 +5,8 @@
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/../../support/program-home.sh"
+# The script sees what holds the keyboard, and the tab shown, through the accessibility bus.
+unset NO_AT_BRIDGE
 
 run() {
   command -v xdotool >/dev/null || fail "no xdotool"
@@ -16,37 +18,39 @@ for note in ET.parse(sys.argv[1]).getroot().iter("note"):
     print((note.text or "").replace("\n", "\\n"))
 PY
   }
+  holds_keys() { [ "$(focused_in "$pid")" = "$1" ]; }
+  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
+  # The note tab has taken the outline's place, read while the bus answers.
+  outline_gone() { ! "$names" "$pid" rows Outline >/dev/null 2>&1 && canvas_has_keys; }
+  saved_note() { notes "$map" 2>/dev/null | grep -qxF 'Ask Bea'; }
   "$program" >"$home/run.log" 2>&1 &
   pid=$!
   wait_for_frame "$home/run.log"
-  window=$(timeout 10 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
   [ -n "$window" ] || fail "no window"
   xdotool windowfocus --sync "$window"
-  sleep 0.3
+  until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   map=$(grep -l 'text="Welcome"' "$store/Mind Maps/"*.twkx | head -n 1 || true)
   [ -n "$map" ] || fail "the store holds no getting-started map"
 
   # The note tab, then a click into its text: the inspector is the window's right-hand strip.
   xdotool key --window "$window" ctrl+2
-  sleep 0.3
+  until_true 30 outline_gone || fail "ctrl+2 did not show the note tab"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove --window "$window" $((WIDTH - 100)) $((HEIGHT / 2)) click 1
-  sleep 0.3
+  until_true 30 holds_keys "text"$'\t'"Note"$'\t' ||
+    fail "the note's text does not have the keyboard: '$(focused_in "$pid")'"
   xdotool type --delay 60 'Ask Bea'
-  sleep 0.3
+  until_true 30 holds_keys "text"$'\t'"Note"$'\t'"Ask Bea" ||
+    fail "the note reads '$(focused_in "$pid")', not 'Ask Bea'"
 
   # Back on the canvas: the note is the map's, and saved with it.
   xdotool mousemove --window "$window" $((WIDTH / 3)) $((HEIGHT / 2)) click 1
-  sleep 0.3
+  until_true 30 canvas_has_keys || fail "the click did not give the canvas the keyboard: '$(focused_in "$pid")'"
   xdotool key --window "$window" ctrl+s
-  # The save is waited for, not given a time: a busy machine writes the map late.
-  for _ in $(seq 1 300); do
-    notes "$map" 2>/dev/null | grep -q 'Ask Bea' && break
-    sleep 0.1
-  done
-  notes "$map" | grep -q 'Ask Bea' || { notes "$map"; fail "the typed note is not in the saved map"; }
+  until_true 30 saved_note || fail "the typed note is not in the saved map: '$(notes "$map" 2>&1 | tr '\n' '|')'"
   xdotool key --window "$window" ctrl+shift+w
-  timeout 20 tail --pid="$pid" -f /dev/null || fail "the program did not end"
+  timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end"
   echo PASS
 }
 export -f run
