@@ -101,6 +101,17 @@ drag() { # x0 y0 x1 y1
   xdotool mouseup 1
   until_true 30 icon_at "$3" "$4" "" || fail "the drag icon stays up after the release"
 }
+# Runs the command that follows in the background with its output in log $1, emptied here first:
+# the shell opens the log for the new process only once that process runs, which a busy machine
+# puts off, and a wait for what it writes would meanwhile read what the last process wrote there.
+# The process's id is in $! afterwards.
+#   in_background <log> <command> [argument...]
+in_background() {
+  local log=$1
+  shift
+  : >"$log"
+  "$@" >>"$log" 2>&1 &
+}
 # Waits until the program writing log $1 has painted its first frame.
 wait_for_frame() {
   until_true 30 grep -q tarnwick-first-frame "$1" && return 0
@@ -121,4 +132,4 @@ shows_map() { "$map_title" "$1" 2>/dev/null | grep -qxF "$2"; }
 wait_for_map() { until_true 30 shows_map "$1" "$2"; }
 export -f fail until_true focused_in rows_of windows_beyond_main more_windows_than_main other_windows_than \
   window_closed centred_on pixel_is selected_blue_at white_at other_windows \
-  icon_over icon_up icon_at drag wait_for_frame reopen_id shows_map wait_for_map
+  icon_over icon_up icon_at drag in_background wait_for_frame reopen_id shows_map wait_for_map

@@ -79,7 +79,7 @@ PY
     start=
   }
   start_owner() {
-    "$program" >"$home/owner.log" 2>&1 &
+    in_background "$home/owner.log" "$program"
     owner=$!
     wait_for_frame "$home/owner.log"
   }
@@ -245,7 +245,7 @@ PY
         ;;
       gave-up-behind-import)
         make_file "$file-first" 3000
-        "$program" "$home/$file-first.opml" >"$home/first.log" 2>&1 &
+        in_background "$home/first.log" "$program" "$home/$file-first.opml"
         first=$!
         wait_for_claim "$round"
         ;;
@@ -254,7 +254,7 @@ PY
     esac
     given=$home/$file.opml
     case $round in asked-*) given=$home/$file.twkx ;; esac
-    "$program" "$given" >"$home/start.log" 2>&1 &
+    in_background "$home/start.log" "$program" "$given"
     start=$!
     case $round in
       answered | killed-when-answered)
@@ -288,7 +288,7 @@ PY
           mkdir -p "$home/$k"
           sed "s/text=\"$file-base\"/text=\"$file-$k\"/" "$base" >"$home/$k/$file.twkx"
         done
-        bash -c 'kill -STOP $$; exec "$0" "$1"' "$program" "$home/1/$file.twkx" >"$home/first.log" 2>&1 &
+        in_background "$home/first.log" bash -c 'kill -STOP $$; exec "$0" "$1"' "$program" "$home/1/$file.twkx"
         first=$!
         is_stopped() { grep -q '^State:[[:space:]]*T' "/proc/$first/status"; }
         eventually 200 is_stopped || fail "$round: the first start did not stop"

@@ -97,7 +97,7 @@ time.sleep(600)' "$store/.tarnwick.lock" >"$home/holder.log" &
   printf '%s %s\n' "$holder" "$session" >"$store/.tarnwick.lock"
   for answer in quit let-go; do
     touch "$home/marker"
-    "$program" "$home/outline.opml" >"$home/waiting.log" 2>&1 &
+    in_background "$home/waiting.log" "$program" "$home/outline.opml"
     waiting=$!
     window=
     for _ in $(seq 1 200); do

@@ -20,9 +20,9 @@ run() {
 <opml version="2.0"><head><title>$name</title></head><body><outline text="Round $round $name"/></body></opml>
 OPML
     done
-    "$program" "$home/A.opml" >"$home/A.log" 2>&1 &
+    in_background "$home/A.log" "$program" "$home/A.opml"
     a=$!
-    "$program" "$home/B.opml" >"$home/B.log" 2>&1 &
+    in_background "$home/B.log" "$program" "$home/B.opml"
     b=$!
     ended=
     for _ in $(seq 1 400); do

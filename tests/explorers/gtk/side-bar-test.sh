@@ -40,7 +40,7 @@ run() {
   rows_are() { [ "$(rows_of "$app" "")" = "$(printf '%s\n' "$@")" ]; }
   rows_seen() { rows_of "$app" "" | paste -sd '|'; }
   start() {
-    "$program" >"$home/app.log" 2>&1 &
+    in_background "$home/app.log" "$program"
     app=$!
     # This program's own window: another one may still be closing on the display.
     window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app" --classname '^tarnwick$' | head -1) ||

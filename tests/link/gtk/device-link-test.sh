@@ -108,11 +108,15 @@ run() {
   app() { python3 "$here/link_app.py" "$home/phone.json" "$@"; }
   status_of() { head -n 1 "$1"; }
   body_of() { tail -n +2 "$1"; }
+  # Each start logs on its own: a wait for its first frame must not find an earlier start's.
+  starts=0
   start_program() {
-    "$program" >>"$home/run.log" 2>&1 &
+    starts=$((starts + 1))
+    log=$home/run-$starts.log
+    in_background "$log" "$program"
     pid=$!
-    wait_for_frame "$home/run.log"
-    window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1 || true)
+    wait_for_frame "$log"
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1 || true)
     [ -n "$window" ] || fail "no window"
   }
   canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
@@ -129,14 +133,14 @@ run() {
     focus_window
     xdotool key ctrl+shift+w
     timeout 30 tail --pid="$pid" -f /dev/null || {
-      cat "$home/run.log"
+      cat "$log"
       fail "the program did not end"
     }
   }
   # The window of the program that is not its main window: the dialog that just opened.
   wait_for_dialog() {
     until_true 30 more_windows_than_main "$pid" "$window" || return 1
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" | head -n 1
+    windows_beyond_main "$pid" "$window" | cut -d ' ' -f 1
   }
 
   start_program
