@@ -105,8 +105,7 @@ int main(int argc, char* argv[])
         return walkProcess(argv[1], [](AtspiAccessible* element) {
                    if (focused(element)) {
                        gchar* role = atspi_accessible_get_role_name(element, nullptr);
-                       std::printf("%s\t%s\t%s\n", role ? role : "", nameOf(element).c_str(),
-                                   textOf(element).c_str());
+                       std::printf("%s\t%s\t%s\n", role ? role : "", nameOf(element).c_str(), textOf(element).c_str());
                        g_free(role);
                        return Next::Stop;
                    }
