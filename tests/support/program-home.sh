@@ -39,6 +39,9 @@ until_true() {
 names=$(dirname "$program")/tw_accessible_names
 focused_in() { "$names" "$1" focused 2>/dev/null; }
 rows_of() { "$names" "$1" rows "$2" 2>/dev/null | tr '\t' ' '; }
+# Whether what holds its keyboard reads $2 whole; whether its canvas does.
+holds_keys() { [ "$(focused_in "$1")" = "$2" ]; }
+canvas_has_keys() { focused_in "$1" | grep -q '^drawing area'; }
 # The windows the program with pid $1 shows beyond its main one ($2), their ids on one line: menus
 # and dialogs, whose keys would otherwise go to the main window. True while there is one, or once
 # there are others than those listed in $3 (the next menu open).
@@ -71,7 +74,7 @@ white_at() { pixel_is "$1" "$2" 'min(r,min(g,b))>0.95'; }
 # width height" a line, without the toolkit's 1-pixel and off-screen helpers.
 other_windows() {
   local w
-  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -vx "$window"); do
+  for w in $(windows_beyond_main "$app" "$window"); do
     xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
       /Width:/ { w = $NF } /Height:/ { h = $NF }
       END { if (w > 1 && h > 1 && x + w > 0 && y + h > 0) print x, y, w, h }'
@@ -130,6 +133,6 @@ PY
 # program with the accessibility bridge and passes the reader, tw_map_title, in $map_title.
 shows_map() { "$map_title" "$1" 2>/dev/null | grep -qxF "$2"; }
 wait_for_map() { until_true 30 shows_map "$1" "$2"; }
-export -f fail until_true focused_in rows_of windows_beyond_main more_windows_than_main other_windows_than \
-  window_closed centred_on pixel_is selected_blue_at white_at other_windows \
+export -f fail until_true focused_in rows_of holds_keys canvas_has_keys windows_beyond_main \
+  more_windows_than_main other_windows_than window_closed centred_on pixel_is selected_blue_at white_at other_windows \
   icon_over icon_up icon_at drag in_background wait_for_frame reopen_id shows_map wait_for_map

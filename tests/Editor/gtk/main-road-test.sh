@@ -31,7 +31,6 @@ for topic in root.iter("topic"):
         print(topic.get("parent"), main)
 PY
   }
-  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
   # The topic editor on the canvas has no name of its own: "text", an empty name, then its text.
   editor_open() { focused_in "$pid" | grep -q $'^text\t\t'; }
   editor_holds() { [ "$(focused_in "$pid")" = "text"$'\t\t'"$1" ]; }
@@ -44,7 +43,7 @@ PY
     window=$(timeout 30 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
     [ -n "$window" ] || fail "no window"
     xdotool windowfocus --sync "$window"
-    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+    until_true 30 canvas_has_keys "$pid" || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   }
   # Tab adds a child of the selected topic and opens it for typing; $1 is typed there and committed.
   add_child() {
@@ -54,7 +53,7 @@ PY
     until_true 30 editor_holds "$1" || fail "the topic editor holds '$(focused_in "$pid")', not '$1'"
     xdotool key --window "$window" Return
     until_true 30 in_outline "$1" || fail "the outline has no topic '$1':"$'\n'"$(rows_of "$pid" Outline)"
-    until_true 30 canvas_has_keys || fail "the canvas did not take the keyboard back: '$(focused_in "$pid")'"
+    until_true 30 canvas_has_keys "$pid" || fail "the canvas did not take the keyboard back: '$(focused_in "$pid")'"
   }
   ended() {
     timeout 30 tail --pid="$1" -f /dev/null || fail "the program did not end"

@@ -36,7 +36,6 @@ run() {
   fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null | tail -20; kill "${app:-}" 2>/dev/null || true; exit 1; }
   titled() { "$map_title" "$app" 2>/dev/null | grep -qxF "$1"; }
   # What holds the keyboard, and the side bar's rows (one an argument), compared whole.
-  holds_keys() { [ "$(focused_in "$app")" = "$1" ]; }
   rows_are() { [ "$(rows_of "$app" "")" = "$(printf '%s\n' "$@")" ]; }
   rows_seen() { rows_of "$app" "" | paste -sd '|'; }
   start() {
@@ -103,9 +102,9 @@ run() {
   until_true 30 rows_are "- - Alpha" "- - Beta" || fail "expected the rows Alpha, Beta; seen: $(rows_seen)"
   # A filter typed into the search field leaves Beta alone in the list; a click opens it.
   xdotool mousemove $search_x $search_y click 1
-  until_true 30 holds_keys $'text\tSearch\t' || fail "the search field does not hold the keyboard: $(focused_in "$app")"
+  until_true 30 holds_keys "$app" $'text\tSearch\t' || fail "the search field does not hold the keyboard: $(focused_in "$app")"
   xdotool type --delay 60 Beta
-  until_true 30 holds_keys $'text\tSearch\tBeta' || fail "expected Beta in the search field, seen: $(focused_in "$app")"
+  until_true 30 holds_keys "$app" $'text\tSearch\tBeta' || fail "expected Beta in the search field, seen: $(focused_in "$app")"
   until_true 30 rows_are "- - Beta" || fail "the filter Beta left the rows: $(rows_seen)"
   xdotool mousemove $row_x "$(y 145)" click 1
   until_true 30 titled Beta ||
@@ -113,10 +112,10 @@ run() {
   until_true 30 canvas_shows_map || fail "the canvas does not show the map: $(cat "$home/canvas.txt")"
   # The filter goes: the whole tree again.
   xdotool mousemove $search_x $search_y click 1
-  until_true 30 holds_keys $'text\tSearch\tBeta' ||
+  until_true 30 holds_keys "$app" $'text\tSearch\tBeta' ||
     fail "the search field does not hold the keyboard: $(focused_in "$app")"
   xdotool key ctrl+a BackSpace
-  until_true 30 holds_keys $'text\tSearch\t' || fail "the search field was not emptied: $(focused_in "$app")"
+  until_true 30 holds_keys "$app" $'text\tSearch\t' || fail "the search field was not emptied: $(focused_in "$app")"
   until_true 30 rows_are "- - Alpha" "- - Beta" || fail "the emptied filter left the rows: $(rows_seen)"
 
   # A new folder from the context menu, named in place: the menu holds the keyboard while it is up.
@@ -140,7 +139,7 @@ run() {
   # centred. Delete goes to the side bar once its click has selected Beta there.
   xdotool mousemove $row_x "$(y 235)" click 1
   until_true 30 titled Beta || fail "clicking Beta did not open it: the canvas shows '$("$map_title" "$app")'"
-  beta_selected() { holds_keys $'tree table\t\t' && selected_blue_at 10 "$(y 235)"; }
+  beta_selected() { holds_keys "$app" $'tree table\t\t' && selected_blue_at 10 "$(y 235)"; }
   until_true 30 beta_selected ||
     fail "Beta's row is not selected in the side bar, which holds the keyboard: $(focused_in "$app")"
   until_true 30 canvas_shows_map || fail "the canvas does not show Beta: $(cat "$home/canvas.txt")"

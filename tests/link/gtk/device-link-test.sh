@@ -119,11 +119,10 @@ run() {
     window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1 || true)
     [ -n "$window" ] || fail "no window"
   }
-  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
   # Gives the main window the keyboard, and waits until its canvas holds it.
   focus_window() {
     xdotool windowfocus --sync "$window" || true
-    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+    until_true 30 canvas_has_keys "$pid" || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   }
   # The PIN field, named by the alert's text: "text" and what it holds.
   pin_reads() { [ "$(focused_in "$pid" | cut -f 1,3)" = "text"$'\t'"$1" ]; }

@@ -23,10 +23,8 @@ PY
     xdotool key --window "$window" ctrl+s
     until_true 30 numbering_is "$1" || fail "$2: the saved numbering reads '$(numbering "$map" 2>&1)', not '$1'"
   }
-  holds_keys() { [ "$(focused_in "$pid")" = "$1" ]; }
-  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
   wait_for_canvas() {
-    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+    until_true 30 canvas_has_keys "$pid" || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   }
   # The map style item closes the Style menu, the fourth menu of the bar. The dialog is given the
   # keyboard, as a window manager would, and its geometry is in X, Y, WIDTH and HEIGHT.
@@ -47,7 +45,7 @@ PY
       fail "the map style dialog is not over the window: $(xdotool getwindowgeometry "$dialog")"
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     xdotool windowfocus --sync "$dialog"
-    until_true 30 holds_keys "page tab list"$'\t\t' ||
+    until_true 30 holds_keys "$pid" "page tab list"$'\t\t' ||
       fail "the dialog's tabs do not have the keyboard: '$(focused_in "$pid")'"
   }
   # Apply, Cancel and OK sit at the bottom right, in that order.
@@ -57,7 +55,7 @@ PY
   # The numbering radios of the first tab, counted from 0, named $2: a click gives it the keyboard.
   click_radio() {
     xdotool mousemove $((X + 161)) $((Y + 138 + 27 * $1)) click 1
-    until_true 30 holds_keys "radio button"$'\t'"$2"$'\t' ||
+    until_true 30 holds_keys "$pid" "radio button"$'\t'"$2"$'\t' ||
       fail "the radio '$2' was not clicked: '$(focused_in "$pid")'"
   }
   "$program" >"$home/run.log" 2>&1 &
@@ -76,7 +74,7 @@ PY
   # Tab moves the keyboard from Apply, which the click gave it, to Cancel: only in a dialog still
   # open, and only once the click has been handled.
   xdotool key Tab
-  until_true 30 holds_keys "push button"$'\t'"Cancel"$'\t' ||
+  until_true 30 holds_keys "$pid" "push button"$'\t'"Cancel"$'\t' ||
     fail "Apply closed the dialog: '$(focused_in "$pid")' holds the keyboard"
   click_button 145
   until_true 30 window_closed "$dialog" || fail "Cancel left the dialog open"

@@ -18,10 +18,8 @@ for note in ET.parse(sys.argv[1]).getroot().iter("note"):
     print((note.text or "").replace("\n", "\\n"))
 PY
   }
-  holds_keys() { [ "$(focused_in "$pid")" = "$1" ]; }
-  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
   # The note tab has taken the outline's place, read while the bus answers.
-  outline_gone() { ! "$names" "$pid" rows Outline >/dev/null 2>&1 && canvas_has_keys; }
+  outline_gone() { ! "$names" "$pid" rows Outline >/dev/null 2>&1 && canvas_has_keys "$pid"; }
   saved_note() { notes "$map" 2>/dev/null | grep -qxF 'Ask Bea'; }
   "$program" >"$home/run.log" 2>&1 &
   pid=$!
@@ -29,7 +27,7 @@ PY
   window=$(timeout 30 xdotool search --sync --onlyvisible --class tarnwick | head -n 1 || true)
   [ -n "$window" ] || fail "no window"
   xdotool windowfocus --sync "$window"
-  until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+  until_true 30 canvas_has_keys "$pid" || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   map=$(grep -l 'text="Welcome"' "$store/Mind Maps/"*.twkx | head -n 1 || true)
   [ -n "$map" ] || fail "the store holds no getting-started map"
 
@@ -38,15 +36,15 @@ PY
   until_true 30 outline_gone || fail "ctrl+2 did not show the note tab"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove --window "$window" $((WIDTH - 100)) $((HEIGHT / 2)) click 1
-  until_true 30 holds_keys "text"$'\t'"Note"$'\t' ||
+  until_true 30 holds_keys "$pid" "text"$'\t'"Note"$'\t' ||
     fail "the note's text does not have the keyboard: '$(focused_in "$pid")'"
   xdotool type --delay 60 'Ask Bea'
-  until_true 30 holds_keys "text"$'\t'"Note"$'\t'"Ask Bea" ||
+  until_true 30 holds_keys "$pid" "text"$'\t'"Note"$'\t'"Ask Bea" ||
     fail "the note reads '$(focused_in "$pid")', not 'Ask Bea'"
 
   # Back on the canvas: the note is the map's, and saved with it.
   xdotool mousemove --window "$window" $((WIDTH / 3)) $((HEIGHT / 2)) click 1
-  until_true 30 canvas_has_keys || fail "the click did not give the canvas the keyboard: '$(focused_in "$pid")'"
+  until_true 30 canvas_has_keys "$pid" || fail "the click did not give the canvas the keyboard: '$(focused_in "$pid")'"
   xdotool key --window "$window" ctrl+s
   until_true 30 saved_note || fail "the typed note is not in the saved map: '$(notes "$map" 2>&1 | tr '\n' '|')'"
   xdotool key --window "$window" ctrl+shift+w

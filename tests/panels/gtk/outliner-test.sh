@@ -40,11 +40,10 @@ run() {
   set -euo pipefail
   fail() { echo "FAIL: $*"; tail -20 "$home/app.log" 2>/dev/null; kill "${app:-}" 2>/dev/null || true; exit 1; }
   # What holds the keyboard, and the rows of a table (one an argument), compared whole.
-  holds_keys() { [ "$(focused_in "$app")" = "$1" ]; }
   rows_are() { local table=$1; shift; [ "$(rows_of "$app" "$table")" = "$(printf '%s\n' "$@")" ]; }
   outline_seen() { rows_of "$app" Outline | paste -sd '|'; }
   outline_holds_keys() {
-    until_true 30 holds_keys $'tree table\tOutline\t' ||
+    until_true 30 holds_keys "$app" $'tree table\tOutline\t' ||
       fail "the outline does not hold the keyboard: $(focused_in "$app")"
   }
 

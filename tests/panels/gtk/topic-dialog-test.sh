@@ -26,12 +26,10 @@ PY
     xdotool key --window "$window" ctrl+s
     until_true 30 theme_is "$1" || fail "$2: the saved theme reads '$(theme "$map" 2>&1)', not '$1'"
   }
-  holds_keys() { [ "$(focused_in "$pid")" = "$1" ]; }
-  canvas_has_keys() { focused_in "$pid" | grep -q '^drawing area'; }
   # The topic editor on the canvas has no name of its own.
   editor_open() { focused_in "$pid" | grep -q $'^text\t\t'; }
   wait_for_canvas() {
-    until_true 30 canvas_has_keys || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
+    until_true 30 canvas_has_keys "$pid" || fail "the canvas does not hold the keyboard: '$(focused_in "$pid")'"
   }
   # Properties is the fifth item from the end of the Edit menu, the third menu of the bar. The
   # dialog is given the keyboard, as a window manager would, and its geometry is in X, Y, WIDTH
@@ -56,11 +54,11 @@ PY
   }
   # Replaces the text in the dialog's text box, which holds $1, with $2.
   retype() {
-    until_true 30 holds_keys "text"$'\t'"Text"$'\t'"$1" ||
+    until_true 30 holds_keys "$pid" "text"$'\t'"Text"$'\t'"$1" ||
       fail "the text box holding '$1' does not have the keyboard: '$(focused_in "$pid")'"
     xdotool key ctrl+a
     xdotool type --delay 40 "$2"
-    until_true 30 holds_keys "text"$'\t'"Text"$'\t'"$2" || fail "the text box reads '$(focused_in "$pid")', not '$2'"
+    until_true 30 holds_keys "$pid" "text"$'\t'"Text"$'\t'"$2" || fail "the text box reads '$(focused_in "$pid")', not '$2'"
   }
   "$program" >"$home/run.log" 2>&1 &
   pid=$!
@@ -77,7 +75,7 @@ PY
   open_dialog
   retype Welcome Renamed
   xdotool mousemove $((X + 100)) $((Y + 17)) click 1
-  until_true 30 holds_keys "check box"$'\t'"Fill color"$'\t' ||
+  until_true 30 holds_keys "$pid" "check box"$'\t'"Fill color"$'\t' ||
     fail "the style tab's first box does not have the keyboard: '$(focused_in "$pid")'"
   xdotool key space
   xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 17)) click 1
@@ -101,7 +99,7 @@ PY
   xdotool key --window "$window" Tab
   until_true 30 editor_open || fail "Tab opened no topic editor: '$(focused_in "$pid")'"
   xdotool type --delay 40 Kept
-  until_true 30 holds_keys "text"$'\t\t'"Kept" || fail "the topic editor reads '$(focused_in "$pid")', not 'Kept'"
+  until_true 30 holds_keys "$pid" "text"$'\t\t'"Kept" || fail "the topic editor reads '$(focused_in "$pid")', not 'Kept'"
   xdotool key --window "$window" Return
   wait_for_canvas
   xdotool key --window "$window" ctrl+s
