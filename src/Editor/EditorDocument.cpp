@@ -25,6 +25,10 @@ namespace {
 
 constexpr const char* NoMindMapSelectedKey = "editor_no_mindmap_selected";
 constexpr const char* ExternalChangesReopenedKey = "navigator_external_changes_reopened";
+constexpr const char* EditTextUndoKey = "undoable_op_edit_text";
+constexpr const char* TextNotCarriedKey = "newer_version_text_not_kept";
+constexpr const char* TextNotCarriedTextKey = "newer_version_text_not_kept_text_fmt";
+constexpr const char* NoteNotCarriedTextKey = "newer_version_note_not_kept_text_fmt";
 constexpr int64_t MaximumNewMapLayoutMode = 4;
 constexpr int64_t MaximumNewMapLayoutDirection = 7;
 
@@ -161,6 +165,7 @@ void EditorDocument::detachFromStorage()
 {
     if (_window) _window->mindMapWillChange();
     _trackingTitle = false;
+    _heldVersion.reset();
     // A pending start of editing would otherwise reach the next map, or an empty one.
     cancelStartEditing();
     _mindMap->clearAndDisableDiagram();
@@ -180,6 +185,8 @@ void EditorDocument::detachFromStorage()
 
 bool EditorDocument::loadDocumentFromStorage(Error* error)
 {
+    // Whatever version waited is the one read now.
+    _heldVersion.reset();
     if (_window) _window->mindMapWillChange();
     updateChangeCount(ChangeKind::Cleared);
     _undoManager.removeAllActions();
@@ -250,6 +257,14 @@ bool EditorDocument::commitEditor(Error* error)
 {
     if (!_storage) return true;
     commitModelessEditors();
+    if (_heldVersion) {
+        // Written now, the map would put its older version back over the newer one, which the
+        // background must leave to the user's edit; the user's own commit takes the newer version
+        // first, with what was typed meanwhile.
+        if (OpenEditsKept::held() && userEditing()) return true;
+        readNewerVersion();
+        if (!_storage) return true;
+    }
     if (!isDocumentEdited()) return true;
     if (!_storage->commitMindMap(_mindMap.get(), error)) return false;
     _fileUrl = _storage->mindMapFileUrl();
@@ -260,8 +275,10 @@ bool EditorDocument::commitEditor(Error* error)
 
 void EditorDocument::commitModelessEditors()
 {
+    // Work the user did not ask for ends none of the user's edits.
+    if (OpenEditsKept::held()) return;
     // First the names typed into the window's lists: an outline row's is a change of the map.
-    if (_window && !OpenRenamesKept::held()) _window->commitCellEdits();
+    if (_window) _window->commitCellEdits();
     if (MindMapNodeEditor* editor = _mindMap->nodeEditor()) editor->cancelEditorModes();
 }
 
@@ -314,9 +331,11 @@ void EditorDocument::autoSaveTimerTick()
 {
     if (!_autoSave || !_storage || !_nextAutoSaveTime || !isDocumentEdited()) return;
     if (!(*_nextAutoSaveTime < _scheduler.now())) return;
-    if (!_window || !_window->canAutoSave()) return;
+    // What the user is typing is no part of the map yet, and a dialog may be half-way through a
+    // change: the save waits until they end.
+    if (!_window || !_window->canAutoSave() || userEditing()) return;
     {
-        OpenRenamesKept renames;
+        OpenEditsKept edits;
         saveDocument();
     }
     _window->updateWindows();
@@ -327,22 +346,125 @@ void EditorDocument::recyclerStatusChanged(MindMapStorage*)
     if (_window) _window->setIsRecyclerMap(_storage && _storage->inRecycler());
 }
 
+bool EditorDocument::userEditing() const
+{
+    return _scheduler.isHoldingBack() || (_window && _window->userBusy());
+}
+
 void EditorDocument::externallyChanged(MindMapStorage*)
 {
     if (!_storage) return;
-    // A dialog may hold one of the map's topics: the reload waits until it has been answered.
-    if (_scheduler.isHoldingBack()) {
-        if (_reloadCall == 0)
-            _reloadCall = _scheduler.schedule(0, false, [this] {
-                _reloadCall = 0;
-                externallyChanged(nullptr);
-            });
+    // A newer version read now would take the topic the user is typing into, or a dialog works
+    // on, from under them: it waits until they end.
+    if (userEditing()) {
+        holdNewerVersion();
         return;
     }
-    const bool wasEdited = isDocumentEdited();
+    readNewerVersion();
+}
+
+void EditorDocument::resumeHeldWork()
+{
+    if (!_heldVersion) return;
+    if (!_storage) {
+        _heldVersion.reset();
+        return;
+    }
+    if (userEditing()) holdNewerVersion();
+    else readNewerVersion();
+}
+
+void EditorDocument::holdNewerVersion()
+{
+    if (!_heldVersion) {
+        HeldVersion held;
+        held.changeCount = _changeCount;
+        held.generation = _mindMap->contentGeneration();
+        for (MindMapNode* topic : _mindMap->nodes()) {
+            HeldVersion::Texts texts{topic->text(), topic->note()};
+            if (topic->hasGuid()) held.byGuid.emplace(topic->guid(), std::move(texts));
+            else held.byTopic.emplace(topic, std::move(texts));
+        }
+        _heldVersion = std::move(held);
+    }
+    // A dialog or a drag ends by leaving its mode, after which scheduled calls run; an edit ends
+    // by the user's key or click, which the window reports (resumeHeldWork).
+    if (_scheduler.isHoldingBack() && _reloadCall == 0)
+        _reloadCall = _scheduler.schedule(0, false, [this] {
+            _reloadCall = 0;
+            resumeHeldWork();
+        });
+}
+
+std::vector<EditorDocument::CarriedText> EditorDocument::changedSinceHeld() const
+{
+    std::vector<CarriedText> carried;
+    if (!_heldVersion) return carried;
+    // After an undo, or anything else that made the map's topics anew, a topic without a GUID
+    // cannot be told from a new one: only those with a GUID are compared then.
+    const bool sameTopics = _mindMap->contentGeneration() == _heldVersion->generation;
+    for (MindMapNode* topic : _mindMap->nodes()) {
+        const HeldVersion::Texts* held = nullptr;
+        if (topic->hasGuid()) {
+            const auto found = _heldVersion->byGuid.find(topic->guid());
+            if (found != _heldVersion->byGuid.end()) held = &found->second;
+        }
+        if (!held && sameTopics) {
+            const auto found = _heldVersion->byTopic.find(topic);
+            if (found != _heldVersion->byTopic.end()) held = &found->second;
+        } else if (!held && !topic->hasGuid()) {
+            continue;
+        }
+        CarriedText item;
+        item.topicGuid = topic->hasGuid() ? topic->guid() : std::string();
+        if (topic->text() != (held ? held->text : std::string())) item.text = topic->text();
+        if (topic->note() != (held ? held->note : std::string())) item.note = topic->note();
+        if (item.text || item.note) carried.push_back(std::move(item));
+    }
+    return carried;
+}
+
+void EditorDocument::readNewerVersion()
+{
+    const std::vector<CarriedText> carried = changedSinceHeld();
+    // What was edited before the newer version came goes with the older one, as does what was
+    // changed meanwhile beyond the texts carried over.
+    const int64_t before = _heldVersion ? _heldVersion->changeCount : _changeCount;
+    const bool discarded = before != 0 || _changeCount - before > int64_t(carried.size());
+    _heldVersion.reset();
+    _scheduler.cancel(_reloadCall);
+    _reloadCall = 0;
     _storage->reopen();
     loadDocumentFromStorage();
-    if (wasEdited) feedbackSinkInstance().showEditorNotification({}, localized(ExternalChangesReopenedKey), 1);
+    carryTexts(carried);
+    if (discarded) feedbackSinkInstance().showEditorNotification({}, localized(ExternalChangesReopenedKey), 1);
+}
+
+void EditorDocument::carryTexts(const std::vector<CarriedText>& carried)
+{
+    bool prepared = false;
+    for (const CarriedText& item : carried) {
+        auto* topic =
+            item.topicGuid.empty() ? nullptr : dynamic_cast<MindMapNode*>(_mindMap->elementWithGuid(item.topicGuid));
+        if (!topic) {
+            // Kept where the user can find it again, with the words as typed.
+            const std::string map = TextExcerpt::excerpt(title(), TextExcerpt::Quote);
+            if (item.text)
+                feedbackSinkInstance().addItemWithTitle(localizedFormat(TextNotCarriedKey, {map}),
+                                                        localizedFormat(TextNotCarriedTextKey, {*item.text}),
+                                                        FeedbackStateWarning);
+            if (item.note)
+                feedbackSinkInstance().addItemWithTitle(localizedFormat(TextNotCarriedKey, {map}),
+                                                        localizedFormat(NoteNotCarriedTextKey, {*item.note}),
+                                                        FeedbackStateWarning);
+            continue;
+        }
+        if (!prepared) _mindMap->prepareUndoableOperation(localized(EditTextUndoKey));
+        prepared = true;
+        if (item.text) topic->setText(*item.text);
+        if (item.note) topic->setNote(*item.note);
+        topic->validateNodeState();
+    }
 }
 
 void EditorDocument::dropStorage(MindMapStorage* storage)

@@ -15,9 +15,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 class MindMap;
+class MindMapNode;
 class MindMapStorage;
 
 // Posted when the editor switched to another map or was left empty; the object is the one that
@@ -43,6 +46,9 @@ public:
     // A name being typed into one of the window's lists or trees (a topic's row of the outline)
     // is taken as Return would take it.
     virtual void commitCellEdits() {}
+    // The user is typing into the window (a topic's text in place, a name in one of its lists, a
+    // note not stored yet) or a dialog of ours is up.
+    virtual bool userBusy() { return false; }
 };
 
 // The one document of the application. It owns the map being edited and is bound to at most one
@@ -115,6 +121,14 @@ public:
     Size printSelectionSize() const;
     Size exportSelectionSize() const;
 
+    // The user is in the middle of something: typing into the window, a drag or a dialog (see
+    // EditorInterface::userEditing).
+    bool userEditing() const;
+    // A newer version of the open map that came while the user was editing is read now, if the
+    // user has ended the edit.
+    void resumeHeldWork();
+    bool holdsNewerVersion() const { return _heldVersion.has_value(); }
+
     bool autoSaveMindMaps() const { return _autoSave; }
     void setAutoSaveMindMaps(bool autoSave);
     std::optional<double> nextAutoSaveTime() const { return _nextAutoSaveTime; }
@@ -151,6 +165,32 @@ private:
     void setWindowTitle(const std::string& title);
     void presentError(const Error& error);
 
+    // What the user changes while a newer version of the map waits to be read (a name typed, a
+    // note, a dialog's text) is found by comparing the topics with what they held when it came.
+    struct HeldVersion {
+        struct Texts {
+            std::string text;
+            std::string note;
+        };
+        std::unordered_map<std::string, Texts> byGuid;
+        // Topics without a GUID, by address: only good while the map's topics are the same ones.
+        std::unordered_map<const MindMapNode*, Texts> byTopic;
+        uint64_t generation = 0;
+        int64_t changeCount = 0;
+    };
+    // A typed text carried into the newer version, onto the topic of that GUID.
+    struct CarriedText {
+        std::string topicGuid;
+        std::optional<std::string> text;
+        std::optional<std::string> note;
+    };
+    void holdNewerVersion();
+    void readNewerVersion();
+    std::vector<CarriedText> changedSinceHeld() const;
+    // Puts each text on its topic as one step of the undo; a text whose topic the newer version
+    // lacks, or that had no lasting identity, goes to the activity log with its words.
+    void carryTexts(const std::vector<CarriedText>& carried);
+
     DocumentScheduler& _scheduler;
     std::shared_ptr<MindMapStorage> _storage;
     UndoManager _undoManager;
@@ -166,6 +206,7 @@ private:
     std::string _fileUrl;
     std::optional<std::pair<std::string, MindMapData>> _expectedDocument;
     std::string _loadedGuid;
+    std::optional<HeldVersion> _heldVersion;
     ObservationToken _titleObservation;
     ObservationToken _autoSaveObservation;
 };

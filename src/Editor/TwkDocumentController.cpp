@@ -346,6 +346,36 @@ void TwkDocumentController::removeProviderEntries(MindMapProvider* provider)
     _backwardStack.removeProvider(provider->id());
 }
 
+bool TwkDocumentController::userEditing()
+{
+    return _singletonDocument && _singletonDocument->userEditing();
+}
+
+void TwkDocumentController::afterUserEditing(std::function<void()> work)
+{
+    if (!work) return;
+    if (_heldWork.empty() && !userEditing()) {
+        work();
+        return;
+    }
+    _heldWork.push_back(std::move(work));
+}
+
+void TwkDocumentController::userEditingMayHaveEnded()
+{
+    if (_terminated || _runningHeldWork) return;
+    if (_singletonDocument) _singletonDocument->resumeHeldWork();
+    // A held work may open a dialog (a question about a map that cannot be saved): the next
+    // waits until that has ended too.
+    _runningHeldWork = true;
+    while (!_heldWork.empty() && !userEditing() && !_terminated) {
+        std::function<void()> work = std::move(_heldWork.front());
+        _heldWork.pop_front();
+        work();
+    }
+    _runningHeldWork = false;
+}
+
 std::shared_ptr<MindMapStorage> TwkDocumentController::produceStorage(MindMapProvider* provider,
                                                                       const std::string& storageId)
 {
@@ -417,8 +447,11 @@ bool TwkDocumentController::reopenRememberedMindMap()
         _pendingReopen = 0;
         _scheduler.cancel(_reopenWait);
         _reopenWait = 0;
-        if (_terminated || isQuitting() || _storageSwitches != switches) return;
-        asyncOpenMindMap(providerId, mindMapId, {});
+        // The answer may come while the user types a name into the side bar.
+        afterUserEditing([this, alive, switches, providerId, mindMapId] {
+            if (alive.expired() || _terminated || isQuitting() || _storageSwitches != switches) return;
+            asyncOpenMindMap(providerId, mindMapId, {});
+        });
     });
     if (_pendingReopen == reopen) {
         _scheduler.cancel(_reopenWait);

@@ -11,6 +11,7 @@
 
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,6 +144,11 @@ public:
     void mindMapDeleted(MindMapProvider* provider, const std::string& mindMapId) override;
     void mindMapRenamed(MindMapProvider* provider, const std::string& oldId, const std::string& newId) override;
     void removeProviderEntries(MindMapProvider* provider) override;
+    bool userEditing() override;
+    void afterUserEditing(std::function<void()> work) override;
+    // Something the user had open may have ended (the keyboard moved, a dialog closed): the work
+    // held for it runs once nothing is open any more.
+    void userEditingMayHaveEnded();
 
     std::shared_ptr<MindMapStorage> produceStorage(MindMapProvider* provider, const std::string& storageId);
     std::optional<HistoryPoint> captureCurrentState();
@@ -256,4 +262,6 @@ private:
     DocumentScheduler::Handle _reopenWait = 0;
     DocumentScheduler::Handle _unreadableFilesReport = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::deque<std::function<void()>> _heldWork;
+    bool _runningHeldWork = false;
 };

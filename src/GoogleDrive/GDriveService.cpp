@@ -225,13 +225,13 @@ void GDrive::reauthorize()
     setInitialized(false);
     // A sign-in that lapsed is no answer to the map open in the window: its edits are written to
     // the cache first, where the next sign-in uploads them, and a map that cannot be written stays
-    // open rather than go with them. A rename being typed stays open too.
+    // open rather than go with them, as does one the user is still typing into or has a dialog
+    // open on.
     std::shared_ptr<MindMapStorage> keep;
     EditorInterface* editor = EditorInterfaceInstance();
     if (MindMapStorage* open = editor->currentStorage(); open && open->provider() == _provider.get()) {
-        OpenRenamesKept renames;
-        editor->commitModelessEditors();
-        if (!editor->commitEditor()) keep = open->shared_from_this();
+        OpenEditsKept edits;
+        if (!editor->commitEditor() || editor->userEditing()) keep = open->shared_from_this();
     }
     auth().deauthenticate();
     releaseDownloader();

@@ -167,8 +167,7 @@ void GDrive::syncCompleted(const std::string& fileId, const UserInfo& userInfo, 
         switch (info.value<int>(OperationKey, 0)) {
         case OpenMap: {
             auto found = userInfo.find("info");
-            EditorInterfaceInstance()->openStorage(_provider.get(), fileId,
-                                                   found == userInfo.end() ? std::any() : found->second);
+            openStorageAfterUserEditing(_provider->id(), fileId, found == userInfo.end() ? std::any() : found->second);
             break;
         }
         case OpenOtherFile: {

@@ -16,4 +16,6 @@ public:
     virtual void dropSelection() = 0;
     // Refreshes one attribute of an element (0: the note).
     virtual void attributeChanged(MindMapElement* element, unsigned attribute) = 0;
+    // It holds typing that the map does not have yet.
+    virtual bool editOpen() const { return false; }
 };

@@ -288,12 +288,12 @@ MindMapStorage* Dropbox::commitOpenMap()
 {
     if (editorDropboxStorageId().empty()) return nullptr;
     EditorInterface* editor = EditorInterfaceInstance();
-    // Signing out or a folder gone is no answer to a rename being typed in the window: it stays
+    // Signing out or a folder gone is no answer to what the user is typing in the window: it stays
     // open, and the map is written without it.
-    OpenRenamesKept renames;
-    editor->commitModelessEditors();
-    if (editor->commitEditor()) return nullptr;
-    // Its edits exist only in the window: the map stays open there rather than go with them.
+    OpenEditsKept edits;
+    if (editor->commitEditor() && !editor->userEditing()) return nullptr;
+    // Its edits exist only in the window, or the user is still making them: the map stays open
+    // there rather than go with them.
     return editor->currentStorage();
 }
 
@@ -626,8 +626,7 @@ void Dropbox::syncCompleted(const UserInfo& userInfo, const std::string& error)
         switch (info.value<int>("operation", 0)) {
         case OpenMap: {
             auto found = userInfo.find("info");
-            EditorInterfaceInstance()->openStorage(_provider.get(), dbPath,
-                                                   found == userInfo.end() ? std::any() : found->second);
+            openStorageAfterUserEditing(_provider->id(), dbPath, found == userInfo.end() ? std::any() : found->second);
             break;
         }
         case OpenDocument:

@@ -47,7 +47,7 @@ void Dropbox::convertNonNativeMindMap(const std::string& dbPath)
                DropboxNonNativeConversionTask& done) {
             if (error.empty() && !created.empty()) {
                 // The new map's copy is in the cache already: it opens without a download.
-                EditorInterfaceInstance()->openStorage(_provider.get(), created, {});
+                openStorageAfterUserEditing(_provider->id(), created);
             } else {
                 FeedbackCenter::feedbackCenter().showEditorNotification(
                     localized("error_unable_to_convert_to_native_mind_map"), formatText("%@\n%@", {error, source}),

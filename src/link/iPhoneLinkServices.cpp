@@ -93,13 +93,16 @@ bool iPhoneLinkServices::saveMindMapData(const std::string& key, const std::vect
     commitCurrentEditor(key);
     MindMapInfoItem* item = store->importMindMap(data, key);
     if (!item) return false;
-    // The open map of that id has been reloaded by the store's notice of the import; any other
-    // map is opened.
+    // The open map of that id is read anew on the store's notice of the import (once the user has
+    // ended an edit of it); any other map is opened, after the user's edit or dialog, if it is
+    // still in the store then.
     const std::string guid = item->guid();
-    EditorInterface* editor = EditorInterfaceInstance();
-    MindMapStorage* current = editor->currentStorage();
-    if (!current || !current->isLocalMindMap() || !caseInsensitiveEqual(current->id(), guid))
-        editor->openStorage(MindMapProviders::localProvider(), guid, {});
+    EditorInterfaceInstance()->afterUserEditing([guid] {
+        EditorInterface* editor = EditorInterfaceInstance();
+        MindMapStorage* current = editor->currentStorage();
+        if (current && current->isLocalMindMap() && caseInsensitiveEqual(current->id(), guid)) return;
+        if (MindMapStore::safeGetMindMapByGuid(guid)) editor->openStorage(MindMapProviders::localProvider(), guid, {});
+    });
     return true;
 }
 
@@ -136,7 +139,7 @@ bool iPhoneLinkServices::commitCurrentEditor(const std::string& mindMapId)
     MindMapStorage* current = editor->currentStorage();
     if (!current || !current->isLocalMindMap() || !caseInsensitiveEqual(current->id(), mindMapId)) return false;
     // The phone's request is no answer to a rename being typed in the window: it stays open.
-    OpenRenamesKept renames;
+    OpenEditsKept edits;
     editor->commitModelessEditors();
     editor->commitEditor();
     return true;

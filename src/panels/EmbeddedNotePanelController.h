@@ -115,6 +115,7 @@ public:
     void afterChangingSelection(MindMapElement* element) override;
     void dropSelection() override;
     void attributeChanged(MindMapElement* element, unsigned attribute) override;
+    bool editOpen() const override { return _modified && _enabled && !_readOnly && !_hidden; }
 
 private:
     // Forwards to the view, which may be absent; the undo replays through it.

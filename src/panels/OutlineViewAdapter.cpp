@@ -230,28 +230,29 @@ void OutlineViewAdapter::reopenTakenEdit()
                                                 FeedbackStateWarning);
 }
 
-OutlineTopicPlace OutlineTopicPlace::of(const MindMapNode& topic)
+OutlineTopicPlace OutlineTopicPlace::of(MindMapNode& topic)
 {
     OutlineTopicPlace place;
-    place.id = topic.id();
-    const MindMapNode* node = &topic;
-    for (; node->parent(); node = node->parent()) place.indices.push_back(node->indexInParent());
-    if (MindMap* map = node->mindMap()) {
-        const std::vector<MindMapNode*>& themes = map->centralThemes();
-        place.indices.push_back(size_t(std::find(themes.begin(), themes.end(), node) - themes.begin()));
+    place.topic = &topic;
+    if (topic.hasGuid()) place.topicGuid = topic.guid();
+    if (const MindMap* map = topic.mindMap()) {
+        place.generation = map->contentGeneration();
+        place.mapGuid = map->documentInformation().guid();
     }
-    std::reverse(place.indices.begin(), place.indices.end());
     return place;
 }
 
 MindMapNode* OutlineTopicPlace::find(MindMap& map) const
 {
-    if (id >= 0) return map.findNodeOnId(id);
-    if (indices.empty() || indices.front() >= map.centralThemes().size()) return nullptr;
-    MindMapNode* node = map.centralThemes()[indices.front()];
-    for (size_t level = 1; node && level < indices.size(); ++level)
-        node = indices[level] < node->childCount() ? node->childAtIndex(indices[level]) : nullptr;
-    return node;
+    if (!topic || map.documentInformation().guid() != mapGuid) return nullptr;
+    if (map.contentGeneration() == generation) {
+        // Found by its address alone: a topic deleted meanwhile is freed, and must not be asked.
+        const std::vector<MindMapNode*>& topics = map.nodes();
+        const auto found = std::find(topics.begin(), topics.end(), topic);
+        return found != topics.end() ? *found : nullptr;
+    }
+    if (topicGuid.empty()) return nullptr;
+    return dynamic_cast<MindMapNode*>(map.elementWithGuid(topicGuid));
 }
 
 void OutlineViewAdapter::applyRows(std::vector<OutlineRow> rows)
@@ -349,6 +350,8 @@ void OutlineViewAdapter::syncSelectedElement()
     MindMapNode* selected = map ? map->selectedNode() : nullptr;
     Raise raise(_reloading);
     _outlineView->selectItem(selected);
+    // A selection that moved for reasons of its own is no end of the user's rename.
+    reopenTakenEdit();
 }
 
 void OutlineViewAdapter::autoSyncSelectedElement()

@@ -46,12 +46,17 @@ struct OutlineRow {
     friend bool operator==(const OutlineRow&, const OutlineRow&) = default;
 };
 
-// Where a topic is in its map, to find it again once the map is read anew: its id, and the
-// indices from its central theme down for a map whose topics carry no ids.
+// Which topic a rename is for, to find it again once the outline's rows were made anew: the very
+// topic while the map's topics are the ones it was taken from; once they were made anew (the map
+// read again, an undo), the topic of its GUID in the same map. A topic without a GUID then, or a
+// rename taken from another map, finds nothing: a place among the topics or a load-time id may
+// name another topic by then.
 struct OutlineTopicPlace {
-    int64_t id = -1;
-    std::vector<size_t> indices;
-    static OutlineTopicPlace of(const MindMapNode& topic);
+    const MindMapNode* topic = nullptr;
+    uint64_t generation = 0;
+    std::string mapGuid;
+    std::string topicGuid;
+    static OutlineTopicPlace of(MindMapNode& topic);
     MindMapNode* find(MindMap& map) const;
 };
 

@@ -1,12 +1,13 @@
 #include "store/EditorInterface.h"
 
 #include "platform/NotificationCenter.h"
+#include "store/MindMapProviders.h"
 
 namespace {
 
 std::shared_ptr<EditorInterface> gEditorInterface;
 bool gWillTerminatePosted = false;
-int gOpenRenamesKept = 0;
+int gOpenEditsKept = 0;
 
 } // namespace
 
@@ -16,19 +17,27 @@ EditorInterface* EditorInterfaceInstance()
     return gEditorInterface.get();
 }
 
-OpenRenamesKept::OpenRenamesKept()
+OpenEditsKept::OpenEditsKept()
 {
-    ++gOpenRenamesKept;
+    ++gOpenEditsKept;
 }
 
-OpenRenamesKept::~OpenRenamesKept()
+OpenEditsKept::~OpenEditsKept()
 {
-    --gOpenRenamesKept;
+    --gOpenEditsKept;
 }
 
-bool OpenRenamesKept::held()
+bool OpenEditsKept::held()
 {
-    return gOpenRenamesKept > 0;
+    return gOpenEditsKept > 0;
+}
+
+void openStorageAfterUserEditing(const std::string& providerId, const std::string& storageId, std::any info)
+{
+    EditorInterfaceInstance()->afterUserEditing([providerId, storageId, info = std::move(info)] {
+        if (MindMapProvider* provider = MindMapProviders::instance().getProviderById(providerId))
+            EditorInterfaceInstance()->openStorage(provider, storageId, info);
+    });
 }
 
 void SetEditorInterfaceInstance(std::shared_ptr<EditorInterface> editorInterface)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,8 @@ public:
                                   const std::any& info) = 0;
 
     virtual bool isEditorModified() = 0;
-    // Ends in-place editing and the other editor modes so that their edits reach the map.
+    // Ends in-place editing and the other editor modes so that their edits reach the map; nothing
+    // while an OpenEditsKept lives.
     virtual void commitModelessEditors() = 0;
     // Writes the open map to its storage when it is edited; false when that failed.
     virtual bool commitEditor() = 0;
@@ -39,6 +41,15 @@ public:
     virtual void mindMapRenamed(MindMapProvider* provider, const std::string& oldId, const std::string& newId) = 0;
     // A provider went away: forget all its maps in the navigation history.
     virtual void removeProviderEntries(MindMapProvider* provider) = 0;
+
+    // The user is in the middle of something in the window: typing a topic's text in place, a
+    // name into one of its lists or a note not stored yet, a drag, or a dialog of ours is up. Work
+    // the user did not ask for leaves the open map where it is meanwhile: it neither switches nor
+    // closes it, and a newer version of it is read once they end.
+    virtual bool userEditing() { return false; }
+    // Runs the work at once when the user is not editing, else once the edit or the dialog has
+    // ended, in the order given: a switch to another map that the user did not ask for.
+    virtual void afterUserEditing(std::function<void()> work) { work(); }
 };
 
 // Answers harmlessly while no editor is installed: no storage, nothing modified, commits succeed
@@ -59,16 +70,22 @@ public:
 };
 
 // Held while something the user did not ask for (an autosave, a paired phone's fetch, a cloud
-// signing out) writes the open map: a name being typed into one of the window's lists stays open
-// with its text, and the map is written without it. Nested holds are counted.
-class OpenRenamesKept {
+// signing out) writes the open map: what the user is typing (a topic's text in place, a name in
+// one of the window's lists, a note) stays open with its text, and the map is written without it.
+// Nested holds are counted.
+class OpenEditsKept {
 public:
-    OpenRenamesKept();
-    ~OpenRenamesKept();
-    OpenRenamesKept(const OpenRenamesKept&) = delete;
-    OpenRenamesKept& operator=(const OpenRenamesKept&) = delete;
+    OpenEditsKept();
+    ~OpenEditsKept();
+    OpenEditsKept(const OpenEditsKept&) = delete;
+    OpenEditsKept& operator=(const OpenEditsKept&) = delete;
     static bool held();
 };
+
+// Opens the map once the user is not editing (EditorInterface::afterUserEditing), if its provider is
+// still there then: a download or a conversion the user asked for that ends while the user types
+// elsewhere, or has a dialog up.
+void openStorageAfterUserEditing(const std::string& providerId, const std::string& storageId, std::any info = {});
 
 // The installed editor interface; while none is installed, one null interface made on demand and
 // kept until the next installation. Never nullptr. The slot keeps what it answers alive.

@@ -71,8 +71,11 @@ public:
     void presentError(const Error& error) override { errors.push_back(error); }
     void updateWindows() override { ++updates; }
     void commitCellEdits() override { ++cellEditCommits; }
+    bool userBusy() override { return busy; }
 
     bool idle = true;
+    // The user types into the window (a name, a topic's text, a note).
+    bool busy = false;
     // Times the names being typed into the window's lists were taken.
     int cellEditCommits = 0;
     std::vector<std::string> titles;

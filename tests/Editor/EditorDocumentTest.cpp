@@ -2,8 +2,10 @@
 
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapNode.h"
+#include "Utils/FeedbackSink.h"
 #include "formats/MindMapConverter.h"
 #include "platform/Localizer.h"
+#include "store/EditorInterface.h"
 #include "store/MindMapProvider.h"
 #include "store/MindMapProviders.h"
 #include "store/MindMapStorage.h"
@@ -362,4 +364,176 @@ TEST_F(EditorDocumentTest, AnExternalChangeWaitsForTheRunningDialogBeforeReloadi
     scheduler.advance(1);
     EXPECT_NE(document->mindMap()->contentGeneration(), generation);
     EXPECT_EQ(document->mindMap()->mainCentralTheme()->text(), "Downloaded");
+}
+
+namespace {
+
+// What goes to the activity log while it lives.
+struct LoggedFeedback : FeedbackSink {
+    LoggedFeedback() { setFeedbackSink(this); }
+    ~LoggedFeedback() override { setFeedbackSink(nullptr); }
+    void addItemWithTitle(const std::string& title, const std::string& message, unsigned, const std::string&,
+                          const std::string&) override
+    {
+        items.push_back(title + " | " + message);
+    }
+    void showEditorNotification(const std::string&, const std::string& message, unsigned, double) override
+    {
+        notices.push_back(message);
+    }
+    std::vector<std::string> items;
+    std::vector<std::string> notices;
+};
+
+std::vector<std::string> childTexts(MindMap& map)
+{
+    std::vector<std::string> texts;
+    if (const MindMapNode* theme = map.mainCentralTheme())
+        for (size_t index = 0; index < theme->childCount(); ++index)
+            texts.push_back(theme->childAtIndex(index)->text());
+    return texts;
+}
+
+// A map as the program saves it: the topics of the user's edits carry GUIDs, the others only
+// their places.
+std::string planTopics(bool newer)
+{
+    std::string topics = "<topic id=\"0\" guid=\"T0T0T0T0T0T0T0T0T0T0T0T0\" text=\"Theme\"/>";
+    if (newer) topics += "<topic id=\"1\" parent=\"0\" guid=\"X1X1X1X1X1X1X1X1X1X1X1X1\" text=\"Xnew\"/>";
+    const int shift = newer ? 1 : 0;
+    topics += "<topic id=\"" + std::to_string(1 + shift) +
+        "\" parent=\"0\" guid=\"A1A1A1A1A1A1A1A1A1A1A1A1\" text=\"Alpha\"/>";
+    topics += "<topic id=\"" + std::to_string(2 + shift) +
+        "\" parent=\"0\" guid=\"B2B2B2B2B2B2B2B2B2B2B2B2\" text=\"Bravo\"/>";
+    topics += "<topic id=\"" + std::to_string(3 + shift) + "\" parent=\"0\" text=\"Charlie\"/>";
+    return topics;
+}
+
+} // namespace
+
+// A newer version of the open map (a phone's upload, a synced copy) that comes while the user
+// types into the window or has a dialog up is read only once they end, and what the user typed
+// meanwhile lands on its own topic of the newer version, found by its GUID; a text whose topic
+// has no GUID, or is not in the newer version, goes to the log with its words, never onto the
+// topic at its place.
+TEST_F(EditorDocumentTest, ANewerVersionWaitsForTheUserAndTakesWhatWasTypedMeanwhile)
+{
+    enum class Busy { Typing, Dialog };
+    struct Row {
+        const char* what;
+        Busy busy;
+        // What the user does to the older version while the newer one waits (the topic by its
+        // index under the theme, -1 for a new one).
+        int topic;
+        const char* text;
+        const char* note;
+        std::vector<std::string> children;
+        const char* logged;
+    } rows[] = {
+        {"a rename of a topic with a GUID",
+         Busy::Typing,
+         1,
+         "TypedForBravo",
+         nullptr,
+         {"Xnew", "Alpha", "TypedForBravo", "Charlie"},
+         nullptr},
+        {"the same under a dialog",
+         Busy::Dialog,
+         1,
+         "TypedForBravo",
+         nullptr,
+         {"Xnew", "Alpha", "TypedForBravo", "Charlie"},
+         nullptr},
+        {"a note", Busy::Typing, 0, nullptr, "Noted", {"Xnew", "Alpha", "Bravo", "Charlie"}, nullptr},
+        {"a rename of a topic without a GUID",
+         Busy::Typing,
+         2,
+         "TypedForCharlie",
+         nullptr,
+         {"Xnew", "Alpha", "Bravo", "Charlie"},
+         "TypedForCharlie"},
+        {"a new topic", Busy::Typing, -1, "Fresh", nullptr, {"Xnew", "Alpha", "Bravo", "Charlie"}, "Fresh"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoggedFeedback log;
+        placeFile(Guid + ".twkx", nativeDocument(Guid, "Plan", planTopics(false)));
+        auto document = makeDocument(false);
+        ASSERT_TRUE(document->attachToStorage(storageOf(Guid)));
+        MindMap& map = *document->mindMap();
+        ASSERT_EQ(childTexts(map), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+
+        (row.busy == Busy::Typing ? window.busy : scheduler.holdingBack) = true;
+        placeFile(Guid + ".twkx", nativeDocument(Guid, "Plan", planTopics(true)));
+        document->externallyChanged(nullptr);
+        scheduler.advance(1);
+        document->resumeHeldWork();
+        ASSERT_EQ(childTexts(map), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}))
+            << "the map stays under the edit";
+        EXPECT_TRUE(document->holdsNewerVersion());
+
+        // The user ends the edit: it is taken as the map's own.
+        MindMapNode* topic = row.topic >= 0 ? map.mainCentralTheme()->childAtIndex(size_t(row.topic))
+                                            : map.addMindMapNodeAsChild(map.mainCentralTheme(), Point());
+        ASSERT_TRUE(topic);
+        if (row.text) topic->setText(row.text);
+        if (row.note) topic->setNote(row.note);
+        document->updateChangeCount(ChangeKind::Done);
+        window.busy = false;
+        scheduler.holdingBack = false;
+        scheduler.advance(1);
+        document->resumeHeldWork();
+
+        EXPECT_FALSE(document->holdsNewerVersion());
+        EXPECT_EQ(childTexts(map), row.children);
+        if (row.note) {
+            EXPECT_EQ(map.mainCentralTheme()->childAtIndex(1)->note(), row.note) << "Alpha's, in the newer version";
+        }
+        ASSERT_EQ(log.items.size(), row.logged ? 1u : 0u);
+        if (row.logged) {
+            EXPECT_NE(log.items[0].find(row.logged), std::string::npos) << log.items[0];
+        }
+        EXPECT_TRUE(log.notices.empty()) << "nothing else was lost";
+
+        // The user's save writes the newer version with what was carried into it.
+        ASSERT_TRUE(document->commitEditor());
+        MindMap stored;
+        const std::string file = fileText(mapPath(Guid));
+        ASSERT_TRUE(stored.readFromData(MindMapData(file.begin(), file.end()), Guid, 2));
+        EXPECT_EQ(childTexts(stored), row.children);
+    }
+}
+
+// While the newer version waits, the background writes nothing over it; the user's own commit
+// reads it first, with what was typed.
+TEST_F(EditorDocumentTest, WhileANewerVersionWaitsOnlyTheUsersCommitWritesTheMap)
+{
+    placeFile(Guid + ".twkx", nativeDocument(Guid, "Plan", planTopics(false)));
+    auto document = makeDocument(true);
+    ASSERT_TRUE(document->attachToStorage(storageOf(Guid)));
+    MindMap& map = *document->mindMap();
+    window.busy = true;
+    const std::string newer = nativeDocument(Guid, "Plan", planTopics(true));
+    placeFile(Guid + ".twkx", newer);
+    document->externallyChanged(nullptr);
+    map.mainCentralTheme()->childAtIndex(1)->setText("TypedForBravo");
+    document->updateChangeCount(ChangeKind::Done);
+
+    // An autosave falls due and a phone fetches the map: neither writes.
+    scheduler.advance(EditorDocument::AutoSaveDelay + 2 * EditorDocument::AutoSaveInterval);
+    {
+        OpenEditsKept edits;
+        EXPECT_TRUE(document->commitEditor());
+    }
+    EXPECT_EQ(fileText(mapPath(Guid)), newer);
+    EXPECT_EQ(window.cellEditCommits, 0) << "no edit of the user's was ended";
+
+    // The user quits: the edits end, and the map is written on the newer version.
+    window.busy = false;
+    ASSERT_TRUE(document->commitEditor());
+    EXPECT_EQ(window.cellEditCommits, 1);
+    MindMap stored;
+    const std::string file = fileText(mapPath(Guid));
+    ASSERT_TRUE(stored.readFromData(MindMapData(file.begin(), file.end()), Guid, 2));
+    EXPECT_EQ(childTexts(stored), (std::vector<std::string>{"Xnew", "Alpha", "TypedForBravo", "Charlie"}));
 }

@@ -43,8 +43,10 @@ struct OpenMapEditor : NullEditorInterface {
     std::shared_ptr<MindMapStorage> storage;
     std::vector<std::string> opened;
     bool written = true;
+    bool editing = false;
     int commits = 0;
     MindMapStorage* currentStorage() override { return storage.get(); }
+    bool userEditing() override { return editing; }
     MindMapProvider* currentProvider() override { return storage ? storage->provider() : nullptr; }
     bool commitEditor() override
     {
@@ -213,23 +215,25 @@ TEST_F(GDriveServiceTest, TheFirstTickAfterBecomingActivePollsTheOpenMap)
 }
 
 // A sign-in found lapsed in the background writes the open map before its storage goes, and keeps
-// a map that cannot be written open rather than drop its edits.
+// a map that cannot be written open rather than drop its edits, as it keeps one the user is still
+// typing into.
 TEST_F(GDriveServiceTest, ALapsedSignInWritesTheOpenMapOrKeepsItOpen)
 {
-    for (const bool written : {true, false}) {
-        SCOPED_TRACE(written ? "written" : "cannot be written");
+    for (const auto& [written, editing] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(!written ? "cannot be written" : editing ? "the user types" : "written");
         // Signed in again: the lapse before took the tokens.
         store.write(GDriveSettings::KeychainItemName, OAuthTokens{"access-0", "refresh-0", 4e9, ""}.toJson());
         makeAuth(store);
         start();
         editor->written = written;
+        editor->editing = editing;
         editor->commits = 0;
         editor->storage = service->provider()->createStorage(cachedMap("OPEN", "v1", ""));
         const std::shared_ptr<MindMapStorage> other = service->provider()->createStorage(cachedMap("Other", "o", ""));
         service->reauthorize();
         EXPECT_EQ(editor->commits, 1);
         const auto& left = service->provider()->storages();
-        EXPECT_EQ(std::find(left.begin(), left.end(), editor->storage) != left.end(), !written);
+        EXPECT_EQ(std::find(left.begin(), left.end(), editor->storage) != left.end(), !written || editing);
         EXPECT_EQ(std::find(left.begin(), left.end(), other), left.end());
         editor->storage.reset();
         service.reset();

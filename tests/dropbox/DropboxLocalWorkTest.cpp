@@ -16,6 +16,8 @@ struct TypingEditor : RecordingEditor, MindMapStorageDelegate {
     std::shared_ptr<MindMapStorage> open;
     std::string typed;
     bool commitFails = false;
+    // The user still types into the window, or has a dialog up.
+    bool editing = false;
     // The window's lists were asked to end a rename being typed: nothing the user did.
     int renamesTaken = 0;
 
@@ -27,9 +29,10 @@ struct TypingEditor : RecordingEditor, MindMapStorageDelegate {
         if (open) open->setDelegate(this);
     }
     bool isEditorModified() override { return !typed.empty(); }
+    bool userEditing() override { return editing; }
     void commitModelessEditors() override
     {
-        if (!OpenRenamesKept::held()) ++renamesTaken;
+        if (!OpenEditsKept::held()) ++renamesTaken;
     }
     bool commitEditor() override
     {
@@ -99,6 +102,7 @@ TEST_F(DropboxLocalWorkTest, ATypedEditOutlivesALostSignInAndGoesUpAfterTheNextO
         const char* name;
         std::function<void(FakeDropboxServer&)> loseSignIn;
         bool commitFails = false;
+        bool editing = false;
     };
     const std::vector<Case> cases = {
         {"refresh token revoked",
@@ -107,6 +111,8 @@ TEST_F(DropboxLocalWorkTest, ATypedEditOutlivesALostSignInAndGoesUpAfterTheNextO
              server.revokeRefreshTokens();
          }},
         {"access token answered as invalid", [](FakeDropboxServer& server) { server.invalidateAccessTokens(); }},
+        {"a map the user still types into", [](FakeDropboxServer& server) { server.invalidateAccessTokens(); }, false,
+         true},
         {"a map that cannot be written", [](FakeDropboxServer& server) { server.invalidateAccessTokens(); }, true},
     };
     int n = 0;
@@ -116,6 +122,7 @@ TEST_F(DropboxLocalWorkTest, ATypedEditOutlivesALostSignInAndGoesUpAfterTheNextO
         openSyncedMap(dbPath, "as uploaded");
         typing->typed = "typed edit";
         typing->commitFails = c.commitFails;
+        typing->editing = c.editing;
         typing->log.clear();
         c.loseSignIn(fake);
 
@@ -128,7 +135,11 @@ TEST_F(DropboxLocalWorkTest, ATypedEditOutlivesALostSignInAndGoesUpAfterTheNextO
             EXPECT_EQ(typing->typed, "typed edit");
             continue;
         }
-        EXPECT_EQ(typing->log, (std::vector<std::string>{"commit", "dropped"}));
+        // A map the user still types into stays open, written as far as the map has the edits.
+        const std::vector<std::string> kept{"commit"}, dropped{"commit", "dropped"};
+        EXPECT_EQ(typing->log, c.editing ? kept : dropped);
+        EXPECT_EQ(typing->open != nullptr, c.editing);
+        typing->editing = false;
         EXPECT_EQ(typing->renamesTaken, 0) << "a rename being typed stays open";
         EXPECT_EQ(readTestFile(cacheFile(dbPath)), "typed edit");
         ASSERT_NE(service->fileInfo().get(dbPath), nullptr);

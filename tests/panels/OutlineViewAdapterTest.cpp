@@ -705,5 +705,49 @@ TEST_F(OutlinerTest, ARowShowsTheStartOfALongTitle)
     }
 }
 
+// A rename the outline had to take while its rows were made anew opens again only on its own
+// topic: the very one while the map's topics are the same, the one of its GUID once the map was
+// read again; never the topic now at its place or under its load-time id, and never a topic of
+// another map.
+TEST_F(OutlinerTest, ATakenRenameFindsOnlyItsOwnTopicAgain)
+{
+    const std::string guid = "D0D0D0D0D0D0D0D0D0D0D0D0";
+    const auto document = [&guid](const std::string& mapGuid, bool inserted) {
+        std::string topics = "<topic id=\"0\" text=\"Theme\"/>";
+        if (inserted) topics += "<topic id=\"1\" parent=\"0\" text=\"Xnew\"/>";
+        const std::string first = inserted ? "2" : "1", second = inserted ? "3" : "2";
+        topics += "<topic id=\"" + first + "\" parent=\"0\" guid=\"" + guid + "\" text=\"Alpha\"/>";
+        topics += "<topic id=\"" + second + "\" parent=\"0\" text=\"Bravo\"/>";
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tarnwick-mindmaps doc-version=\"3\">"
+                                 "<mindmap><meta><guid guid=\"" +
+            mapGuid + "\"/></meta><topics>" + topics + "</topics><relations></relations></mindmap></tarnwick-mindmaps>";
+        return MindMapData(text.begin(), text.end());
+    };
+    const std::string plan = "AAAAAAAAAAAAAAAAAAAAAAAA", other = "BBBBBBBBBBBBBBBBBBBBBBBB";
+    const auto childText = [this](const MindMapNode* found) { return found ? found->text() : std::string("nothing"); };
+    struct Row {
+        const char* what;
+        size_t index; // the renamed topic under the theme: 0 Alpha (with a GUID), 1 Bravo (without)
+        std::function<void()> change;
+        const char* found;
+    } rows[] = {
+        {"the rows made anew", 0, [] {}, "Alpha"},
+        {"its topic deleted", 1, [this] { map->removeMindMapNode(map->mainCentralTheme()->childAtIndex(1)); },
+         "nothing"},
+        {"read again with a topic before it", 0, [&] { map->readFromData(document(plan, true), plan, 2); }, "Alpha"},
+        {"read again, without a GUID", 1, [&] { map->readFromData(document(plan, true), plan, 2); }, "nothing"},
+        {"another map open", 0, [&] { map->readFromData(document(other, false), other, 2); }, "nothing"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(map->readFromData(document(plan, false), plan, 2));
+        MindMapNode* topic = map->mainCentralTheme()->childAtIndex(row.index);
+        ASSERT_TRUE(topic);
+        const OutlineTopicPlace place = OutlineTopicPlace::of(*topic);
+        row.change();
+        EXPECT_EQ(childText(place.find(*map)), row.found);
+    }
+}
+
 } // namespace
 } // namespace outlinertest

@@ -11,6 +11,7 @@
 #include "Editor/gtk/MonitorWorkAreas.h"
 #include "Editor/gtk/SegmentedControlWidget.h"
 #include "MindMaps/MindMap.h"
+#include "MindMaps/MindMapModelessEditor.h"
 #include "platform/AlertPanel.h"
 #include "platform/Clock.h"
 #include "platform/Localizer.h"
@@ -367,6 +368,8 @@ MainWindow::~MainWindow()
     _pendingCloseIdle.disconnect();
     _canvas.editorView().setInterfaceChangeHandler(nullptr);
     _validationIdle.disconnect();
+    _editingEndedIdle.disconnect();
+    _editingEnded = nullptr;
     stopValidatingInFrame();
     _resizeIdle.disconnect();
     _inspectorPagesIdle.disconnect();
@@ -770,6 +773,8 @@ void MainWindow::on_set_focus(Gtk::Widget* focus)
     Gtk::ApplicationWindow::on_set_focus(focus);
     // The first responder changed: a command now goes elsewhere.
     scheduleValidation();
+    // Every edit in the window ends with the keyboard going elsewhere.
+    reportEditingEnded();
 }
 
 void MainWindow::on_grab_notify(bool wasGrabbed)
@@ -778,6 +783,17 @@ void MainWindow::on_grab_notify(bool wasGrabbed)
     // A menu, popover or dialog that held the input let it go: what it did shows now.
     if (wasGrabbed) scheduleValidation();
     if (wasGrabbed) closeWhenFree();
+    if (wasGrabbed) reportEditingEnded();
+}
+
+void MainWindow::reportEditingEnded()
+{
+    if (!_editingEnded || _closing || _editingEndedIdle.connected()) return;
+    // Once the edit's end has run its course: the widget that ended it may still be going.
+    _editingEndedIdle = Glib::signal_idle().connect([this] {
+        if (_editingEnded) _editingEnded();
+        return false;
+    });
 }
 
 MainWindow::InputHold::InputHold()
@@ -956,8 +972,19 @@ void MainWindow::setWindowTitle(const std::string& title)
 
 bool MainWindow::canAutoSave()
 {
-    // A rename being typed into one of the lists stays open: the autosave writes the map without it.
     return _canvas.editorView().canAutoSave();
+}
+
+bool MainWindow::userBusy()
+{
+    MindMapEditor& editor = _canvas.editorView();
+    if (editor.inplaceEditOpen() || cellEditOpenInside(*this)) return true;
+    if (const MindMapModelessEditor* note = editor.modelessEditor(); note && note->editOpen()) return true;
+    // A dialog of ours, whichever window it stands over: one that runs its own loop counts as
+    // soon as it shows.
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        if (window != this && window->get_visible() && window->get_modal()) return true;
+    return false;
 }
 
 void MainWindow::commitCellEdits()

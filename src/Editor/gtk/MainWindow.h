@@ -91,6 +91,9 @@ public:
     void setCloseHandler(std::function<bool()> handler) { _close = std::move(handler); }
     // Where the document's errors go; without a handler the window shows them itself.
     void setErrorHandler(std::function<void(const Error&)> handler) { _errorHandler = std::move(handler); }
+    // Called once the main loop is idle after the keyboard moved or a grab (a menu, a dialog) let
+    // go: an edit of the user's, or a dialog, may have ended.
+    void setEditingEndedHandler(std::function<void()> handler) { _editingEnded = std::move(handler); }
     EditorNotificationPresenter& notificationPresenter() { return *_notificationPresenter; }
     EditorNotificationBar& notificationBar() { return _notificationBar; }
     // The find bar and the cross-link bar over the canvas.
@@ -126,6 +129,7 @@ public:
     void mindMapWillChange() override { _mapChanging = true; }
     void commitCellEdits() override;
     bool canAutoSave() override;
+    bool userBusy() override;
     void presentError(const Error& error) override;
     void setIsRecyclerMap(bool isRecyclerMap) override { _canvas.editorView().setIsRecyclerMap(isRecyclerMap); }
 
@@ -182,6 +186,7 @@ private:
     // A close asked for while a dialog held the input or a hold lived is carried out once neither
     // is so: GTK itself drops a close that comes while another window holds the input.
     void closeWhenFree();
+    void reportEditingEnded();
     // Once no hold lives, the held input goes back to GDK and held closes are carried out.
     static void releaseHeldInput();
     static void dispatchEvent(GdkEvent* event, gpointer);
@@ -326,6 +331,8 @@ private:
     bool _framePainted = false;
     std::function<bool()> _close;
     std::function<void(const Error&)> _errorHandler;
+    std::function<void()> _editingEnded;
+    sigc::connection _editingEndedIdle;
     sigc::connection _centreOnAllocation;
     sigc::connection _validationIdle;
     // The frame clock whose next frame validates, while a pass is pending.

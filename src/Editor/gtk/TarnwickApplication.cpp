@@ -44,7 +44,6 @@
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/icontheme.h>
-#include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
 #include <pango/pangocairo.h>
 
@@ -124,6 +123,7 @@ constexpr const char* HandOverLeftOpeningWindowKey = "handover_left_opening_wind
 constexpr const char* HandOverAskingKey = "handover_asking";
 constexpr const char* HandOverAfterDialogKey = "handover_after_dialog";
 constexpr const char* HandOverAfterQuestionKey = "handover_after_question";
+constexpr const char* HandOverAfterEditKey = "handover_after_edit";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
 constexpr const char* HandOverDeclinedKey = "handover_declined";
@@ -450,7 +450,7 @@ TarnwickApplication::~TarnwickApplication()
 {
     _handOver.reset();
     _deferredErrorsShown.disconnect();
-    _heldFilesAsked.disconnect();
+    _heldWorkResumed.disconnect();
     _deviceLinkFallback.disconnect();
     CustomImageStore::setDefaultIconsScheduler(nullptr);
     removeQuitSignals();
@@ -522,7 +522,7 @@ void TarnwickApplication::on_startup()
         ++_modalSessions;
         return std::shared_ptr<void>(static_cast<void*>(this), [this, mode](void*) mutable {
             mode.reset();
-            if (--_modalSessions == 0) askAboutHeldFilesLater();
+            if (--_modalSessions == 0) resumeHeldWorkLater();
         });
     });
     // Start-up changes several settings; each written and synced on its own held the first frame
@@ -571,6 +571,8 @@ MainWindow& TarnwickApplication::singletonWindow()
             _window->set_icon_name(IconName);
         });
         _window->setErrorHandler([this](const Error& error) { presentError(error); });
+        // Work held while the user typed into the window, or a dialog was up, goes on once it ends.
+        _window->setEditingEndedHandler([this] { resumeHeldWork(); });
         _window->setCloseHandler([this] {
             if (!_controller) return true;
             if (quitEndsHeldFileQuestion()) return false;
@@ -806,17 +808,17 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
         }
         const auto guid = mapGuids.find(uri);
         const std::string mapGuid = guid != mapGuids.end() ? guid->second : "";
-        // The open map stays while a dialog works on it (printing, exporting, choosing files) or
-        // while the user is asked whether to drop its changes: the file is opened once they are
-        // done, in the order files were given.
+        // The open map stays while a dialog works on it (printing, exporting, mailing, an alert),
+        // while the user is asked whether to drop its changes and while the user types into the
+        // window: the file is opened once they are done, in the order files were given.
         const bool commitAsked = _controller->isAskingToCommit();
-        if (commitAsked || dialogInFront(false)) {
+        const bool dialog = !commitAsked && dialogInFront();
+        if (commitAsked || dialog || _controller->userEditing()) {
             holdFile({path, file->get_parse_name(), mapGuid, givenAt});
-            notOpened.push_back(
-                {uri,
-                 MakeAppError(0, localized(commitAsked ? HandOverAfterQuestionKey : HandOverAfterDialogKey),
-                              localized(HandOverLeftToWindowKey)),
-                 true});
+            const char* why = commitAsked ? HandOverAfterQuestionKey
+                : dialog                  ? HandOverAfterDialogKey
+                                          : HandOverAfterEditKey;
+            notOpened.push_back({uri, MakeAppError(0, localized(why), localized(HandOverLeftToWindowKey)), true});
             continue;
         }
         Error error;
@@ -856,32 +858,38 @@ void TarnwickApplication::holdFile(HeldFile file)
     const auto after = std::upper_bound(_heldFiles.begin(), _heldFiles.end(), file.givenAt,
                                         [](int64_t givenAt, const HeldFile& held) { return givenAt < held.givenAt; });
     _heldFiles.insert(after, std::move(file));
-    askAboutHeldFilesLater();
+    resumeHeldWorkLater();
 }
 
-void TarnwickApplication::askAboutHeldFilesLater()
+void TarnwickApplication::resumeHeldWorkLater()
 {
-    if (_heldFiles.empty() || _heldFilesAsked.connected()) return;
-    _heldFilesAsked = Glib::signal_idle().connect([this] {
-        askAboutHeldFiles();
+    if (_heldWorkResumed.connected()) return;
+    _heldWorkResumed = Glib::signal_idle().connect([this] {
+        resumeHeldWork();
         return false;
     });
 }
 
-bool TarnwickApplication::dialogInFront(bool alerts)
+void TarnwickApplication::resumeHeldWork()
 {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (!window->get_visible() || !window->get_modal()) continue;
-        if (alerts || !dynamic_cast<Gtk::MessageDialog*>(window)) return true;
-    }
+    if (_controller) _controller->userEditingMayHaveEnded();
+    askAboutHeldFiles();
+}
+
+bool TarnwickApplication::dialogInFront() const
+{
+    if (_modalSessions > 0) return true;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels())
+        if (window->get_visible() && window->get_modal()) return true;
     return false;
 }
 
 void TarnwickApplication::askAboutHeldFiles()
 {
-    // One question at a time: files held while one is up follow it. A dialog in front goes first;
-    // its end asks again.
-    if (_askingAboutHeldFiles || _modalSessions > 0 || dialogInFront(true)) return;
+    // One question at a time: files held while one is up follow it. A dialog in front, or an edit
+    // the user is typing, goes first; its end asks again.
+    if (_heldFiles.empty() || _askingAboutHeldFiles || dialogInFront()) return;
+    if (_controller && _controller->userEditing()) return;
     _askingAboutHeldFiles = true;
     const auto quitting = [this] { return !acceptsCommands() || _quitFromOutside || _quitRequested; };
     while (!_heldFiles.empty() && _controller && !quitting()) {
@@ -902,7 +910,7 @@ void TarnwickApplication::askAboutHeldFiles()
 
 void TarnwickApplication::sayHeldFilesNotOpened()
 {
-    _heldFilesAsked.disconnect();
+    _heldWorkResumed.disconnect();
     if (_heldFiles.empty()) return;
     std::vector<std::string> names;
     for (const HeldFile& file : std::exchange(_heldFiles, {})) names.push_back(file.name);
@@ -1013,7 +1021,7 @@ void TarnwickApplication::requestQuit()
                 _quitRequested = false;
                 _outsideQuitFailure.clear();
                 if (_logoutInhibit) uninhibit(std::exchange(_logoutInhibit, 0));
-                askAboutHeldFilesLater();
+                resumeHeldWorkLater();
                 return;
             }
             // Everything is written before the quit waits for the termination processes: a session

@@ -154,12 +154,16 @@ private:
     std::vector<FileNotOpened> openFiles(const type_vec_files& files,
                                          const std::map<std::string, std::string>& mapGuids, int64_t givenAt);
     void holdFile(HeldFile file);
-    // Asks about the held files, or opens them, one at a time, once no dialog is in front.
+    // Asks about the held files, or opens them, one at a time, once no dialog is in front and the
+    // user types nothing into the window.
     void askAboutHeldFiles();
-    void askAboutHeldFilesLater();
-    // A modal dialog of the program shows (alerts and questions count only with alerts set): a
-    // question would be hidden by it or hide it, and a map opened now would change under it.
-    static bool dialogInFront(bool alerts);
+    // What waited for the user's edit or dialog to end goes on (the document controller's held
+    // work, then the held files), now or once the main loop is idle.
+    void resumeHeldWork();
+    void resumeHeldWorkLater();
+    // A dialog of the program runs or shows (an alert or a question too): a question would be
+    // hidden by it or hide it, and a map opened now would change under it.
+    bool dialogInFront() const;
     // Said on standard error as the program ends: the files it was still to ask about or open.
     void sayHeldFilesNotOpened();
     void checkInitialState();
@@ -227,7 +231,7 @@ private:
     bool _askingAboutHeldFiles = false;
     // The dialogs that run their own loop; when the last one ends, held files go on.
     int _modalSessions = 0;
-    sigc::connection _heldFilesAsked;
+    sigc::connection _heldWorkResumed;
     // Answers later starts; the first thing to go, as the answer of a program that is going away.
     std::unique_ptr<HandOverService> _handOver;
     StoreClaim _storeClaim = StoreClaim::Pending;

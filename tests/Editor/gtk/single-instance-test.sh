@@ -14,10 +14,12 @@
 # names it, and the file is never opened: while that program is stopped, as it is resumed, while
 # it imports another start's file. Stopped waiting once the program has begun to open the file, or
 # has answered, the start waits for it and ends with 0. A file the running program cannot open is
-# named by the start, which ends with 3, and the alert about it holds no later start.
+# named by the start, which ends with 3, and the alert about it holds no later start: that start is
+# answered at once, saying that its file waits for the alert, and the file opens once the alert is.
 # A file the running program must ask about (a copy of a map of its store) is asked about once the
 # start has been answered: the start ends at once with 5, naming it as asked about, a later start
-# is answered while the question is up, and the store holds what each answer said. A signal ends a
+# is answered while the question is up and its file opens once the question is answered, and the
+# store holds what each answer said. A signal ends a
 # start within moments also while the running program, stopped, holds its files: it says that
 # program was opening them and ends with 5, and the file arrives once that program goes on.
 # Files asked about one after the other are asked about in the order their starts were made, not
@@ -271,9 +273,11 @@ PY
         ;;
       damaged)
         answered "$round"
-        ended "$file"
+        reap
         [ "$status" = 3 ] || { cat "$home/start.log"; fail "$round: the start handed a damaged file ended with $status"; }
+        grep -qF "Not opened: $given" "$home/start.log" || { cat "$home/start.log"; fail "$round: the start does not name its file"; }
         grep -qF "could not be imported" "$home/start.log" || { cat "$home/start.log"; fail "$round: the start does not say why"; }
+        [ "$(maps_with "$file")" = 0 ] || fail "$round: the damaged file is in the store"
         wait_for_alert "$round"
         ;;
       asked-order)
@@ -329,8 +333,11 @@ PY
         grep -qF "opened there if you choose so: $given" "$home/start.log" || { cat "$home/start.log"; fail "$round: the start does not say its file is asked about"; }
         wait_for_alert "$round"
         make_file "$file-later"
-        timeout 60 "$program" "$home/$file-later.opml" >"$home/later.log" 2>&1 || { cat "$home/later.log"; fail "$round: the later start was not answered while the question was up"; }
-        [ "$(maps_with "$file-later")" = 1 ] || fail "$round: the later start's file is not in the store once"
+        status=0
+        timeout 60 "$program" "$home/$file-later.opml" >"$home/later.log" 2>&1 || status=$?
+        [ "$status" = 5 ] && grep -qF "once the dialog in front of its window is closed" "$home/later.log" ||
+          { cat "$home/later.log"; fail "$round: the later start was not answered while the question was up, saying that its file waits"; }
+        [ "$(maps_with "$file-later")" = 0 ] || fail "$round: the later start's file opened under the question"
         # The question has no default button: Escape cancels, and the arrows stop at the first
         # button, so the keys sent again after going astray press the same one.
         case $round in
@@ -343,6 +350,7 @@ PY
             [ "$(maps_with "$file")" = 0 ] && [ "$(maps_with "$file-base")" = 1 ] || fail "$round: the store changed"
             ;;
         esac
+        wait_for_maps "$file-later" 1
         ;;
       signalled-*)
         # Stopped while it holds the files, the running program answers nothing.
@@ -361,11 +369,14 @@ PY
         eventually 2400 no_claims || fail "$round: the running program holds the claim of a start that ended"
         ;;
       during-alert)
-        # Comes after a damaged file, whose alert is still up.
+        # Comes after a damaged file, whose alert is still up: the open map stays under it.
         answered "$round"
-        ended "$file"
-        [ "$status" = 0 ] || { cat "$home/start.log"; fail "$round: the start ended with $status"; }
+        reap
+        [ "$status" = 5 ] && grep -qF "once the dialog in front of its window is closed" "$home/start.log" ||
+          { cat "$home/start.log"; fail "$round: the start ended with $status, not saying that its file waits"; }
+        [ "$(maps_with "$file")" = 0 ] || fail "$round: the file opened under the alert"
         answer_alert "$round" Return
+        wait_for_maps "$file" 1
         ;;
       killed-before-claim)
         wait_for_window "$round"

@@ -51,7 +51,16 @@ public:
     bool canAutoSave() override { return true; }
     void presentError(const Error&) override {}
     void commitCellEdits() override { commitCellEditsInside(*this); }
+    bool userBusy() override { return cellEditOpenInside(*this); }
 };
+
+// The open map's topic as the program saves it, with a GUID that lasts across its versions.
+const char* const ThemeGuid = "C0C0C0C0C0C0C0C0C0C0C0C0";
+std::string alphaVersion(const std::string& theme)
+{
+    return nativeDocument(GuidAlpha, "Alpha",
+                          "<topic id=\"0\" guid=\"" + std::string(ThemeGuid) + "\" text=\"" + theme + "\"/>");
+}
 
 // The canvas lets go of the open map before the closing document does.
 class CanvasHost : public NullHost {
@@ -71,6 +80,8 @@ protected:
         controller = std::make_shared<TwkDocumentController>(documentScheduler, canvasHost, services);
         controller->makeSingletonDocument()->setWindow(frame.get());
         SetEditorInterfaceInstance(controller);
+        const std::string saved = alphaVersion("apple pie");
+        ASSERT_TRUE(store->importMindMap(MindMapData(saved.begin(), saved.end()), GuidAlpha));
         ASSERT_TRUE(controller->openLocalMindMapOnGuid(GuidAlpha));
         MindMap* open = controller->singletonDocument()->mindMap();
         canvas->editorView().setMindMap(std::shared_ptr<MindMap>(open, [](MindMap*) {}));
@@ -212,7 +223,7 @@ TEST_P(KeptCellEditsTest, TheTypedNameIsKeptOnceUnlessEscapeDropsIt)
         document->setAutoSaveMindMaps(true);
         document->updateChangeCount(EditorDocument::ChangeKind::Done);
         documentScheduler.advance(EditorDocument::AutoSaveDelay + 2 * EditorDocument::AutoSaveInterval);
-        EXPECT_FALSE(document->isDocumentEdited()) << "the earlier edit is saved as if no rename were open";
+        EXPECT_TRUE(document->isDocumentEdited()) << "the save waits until the user has ended the rename";
         break;
     }
     case Road::MapComesIn: {
@@ -222,12 +233,12 @@ TEST_P(KeptCellEditsTest, TheTypedNameIsKeptOnceUnlessEscapeDropsIt)
         break;
     }
     case Road::MapReloaded: {
-        // As a synced copy or the phone's upload of the open map replaces it: the outline is
-        // filled anew with the topics read again.
-        const std::string file = nativeDocument(GuidAlpha, "Alpha", "<topic text=\"apple crumble\"/>");
+        // As a synced copy or the phone's upload of the open map puts a newer version into the
+        // store: it is read once the user has ended the rename, and the name goes onto its topic
+        // there.
+        const std::string file = alphaVersion("apple crumble");
         ASSERT_TRUE(store->importMindMap(MindMapData(file.begin(), file.end()), GuidAlpha));
-        ASSERT_EQ(topicText(), "apple crumble") << "the open map was read again";
-        undoBase = controller->singletonDocument()->mindMap()->undoManager()->changeCount();
+        EXPECT_EQ(topicText(), "apple pie") << "the open map is not read again under the rename";
         break;
     }
     case Road::DeleteItem:
@@ -242,17 +253,26 @@ TEST_P(KeptCellEditsTest, TheTypedNameIsKeptOnceUnlessEscapeDropsIt)
         Gtk::Entry* field = renameField();
         ASSERT_TRUE(field) << "the rename stays open";
         EXPECT_EQ(field->get_text(), "Second try");
-        EXPECT_EQ(name(), road == Road::MapReloaded ? "apple crumble" : was[int(cell)])
-            << "nothing is taken before the user ends the rename";
+        EXPECT_EQ(name(), was[int(cell)]) << "nothing is taken before the user ends the rename";
         pressKey(GTK_WIDGET(frame->gobj()), GDK_KEY_Return, GdkModifierType(0));
         drainGtkEvents();
+        // As the window does once the keyboard has moved.
+        controller->userEditingMayHaveEnded();
     }
     EXPECT_FALSE(renameField());
     const bool kept = road != Road::Escape;
     EXPECT_EQ(name(), kept ? "Second try" : was[int(cell)]);
-    // Taken once: one undo step.
+    // Taken once: one undo step, which in the newer version takes the name back to its text there.
     if (cell == Cell::OutlineRow && controller->singletonDocument()) {
-        EXPECT_EQ(controller->singletonDocument()->mindMap()->undoManager()->changeCount() - undoBase, kept ? 1u : 0u);
+        UndoManager& undo = *controller->singletonDocument()->mindMap()->undoManager();
+        if (road == Road::MapReloaded) {
+            ASSERT_TRUE(undo.canUndo());
+            undo.undo();
+            EXPECT_EQ(name(), "apple crumble");
+            EXPECT_FALSE(undo.canUndo());
+        } else {
+            EXPECT_EQ(undo.changeCount() - undoBase, kept ? 1u : 0u);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Editor/TwkDocumentController.h"
 #include "MindMaps/CustomStyleSheet.h"
 #include "MindMaps/MindMap.h"
+#include "MindMaps/MindMapNode.h"
 #include "MindMaps/TopicDepthLimit.h"
 #include "formats/ZipDetection.h"
 #include "link/DevicePinModel.h"
@@ -324,6 +325,55 @@ TEST_F(LinkServicesTest, AnUploadOfTheOpenMapReplacesItInTheEditorAndStaysAfterT
     EXPECT_EQ(window.cellEditCommits, 1) << "where a save the user asks for takes it";
     EXPECT_NE(fileText(mapPath(GuidA)).find("Uploaded from the phone"), std::string::npos);
     EXPECT_EQ(fileText(mapPath(GuidA)).find("Edited in the editor"), std::string::npos);
+}
+
+// The phone is answered at once while the user types into the window, but the open map neither
+// changes nor switches under the edit: the upload of the open map is read once the user ends it,
+// with the typed name on its own topic, and another map uploaded opens then.
+TEST_F(LinkServicesTest, AnUploadWhileTheUserTypesWaitsForTheEdit)
+{
+    App app("app");
+    ASSERT_NO_FATAL_FAILURE(startPaired(app));
+    const auto upload = [&](const std::string& guid, const std::string& document) {
+        return serve([&] {
+            return app.get(port, "/mindmaps/upload", {}, {{"filename", guid + ".twkx"}, {"twk", document}});
+        });
+    };
+    const std::string topics = "<topic id=\"0\" parent=\"-1\" text=\"A\"/>"
+                               "<topic id=\"1\" parent=\"0\" guid=\"A1A1A1A1A1A1A1A1A1A1A1A1\" text=\"Alpha\"/>"
+                               "<topic id=\"2\" parent=\"0\" guid=\"B2B2B2B2B2B2B2B2B2B2B2B2\" text=\"Bravo\"/>";
+    ASSERT_EQ(upload(GuidA, nativeDocument(GuidA, "Plan", topics)).status, 200);
+    MindMap& map = *controller->singletonDocument()->mindMap();
+    MindMapNode* bravo = map.mainCentralTheme()->childAtIndex(1);
+    ASSERT_TRUE(bravo && bravo->text() == "Bravo");
+
+    window.busy = true;
+    const std::string newer = "<topic id=\"0\" parent=\"-1\" text=\"A\"/>"
+                              "<topic id=\"1\" parent=\"0\" text=\"Xnew\"/>"
+                              "<topic id=\"2\" parent=\"0\" guid=\"A1A1A1A1A1A1A1A1A1A1A1A1\" text=\"Alpha\"/>"
+                              "<topic id=\"3\" parent=\"0\" guid=\"B2B2B2B2B2B2B2B2B2B2B2B2\" text=\"Bravo\"/>";
+    const Reply same = upload(GuidA, nativeDocument(GuidA, "Plan", newer));
+    const Reply other = upload(GuidB, nativeDocument(GuidB, "Beta from the phone", "<topic id=\"0\" text=\"B\"/>"));
+    EXPECT_EQ(same.status, 200);
+    EXPECT_EQ(other.status, 200) << "the phone is not held";
+    EXPECT_EQ(openId(), GuidA);
+    EXPECT_EQ(map.mainCentralTheme()->childAtIndex(1), bravo) << "the open map stays under the edit";
+    EXPECT_NE(fileText(mapPath(GuidA)).find("Xnew"), std::string::npos) << "the store holds the upload";
+
+    // The user ends the rename: the newer version comes with it, then the other map.
+    bravo->setText("TypedForBravo");
+    controller->singletonDocument()->updateChangeCount(MindMapDocumentOwner::ChangeKind::Done);
+    window.busy = false;
+    controller->userEditingMayHaveEnded();
+    EXPECT_EQ(openId(), GuidB);
+    EXPECT_EQ(editorTitle(), "Beta from the phone");
+    MindMap stored;
+    const std::string file = fileText(mapPath(GuidA));
+    ASSERT_TRUE(stored.readFromData(MindMapData(file.begin(), file.end()), GuidA, 2));
+    std::vector<std::string> children;
+    for (size_t index = 0; index < stored.mainCentralTheme()->childCount(); ++index)
+        children.push_back(stored.mainCentralTheme()->childAtIndex(index)->text());
+    EXPECT_EQ(children, (std::vector<std::string>{"Xnew", "Alpha", "TypedForBravo"}));
 }
 
 TEST_F(LinkServicesTest, AnUploadedMapIsImportedAndOpenedAndGarbageIsRefused)
