@@ -621,7 +621,12 @@ void Dropbox::syncCompleted(const UserInfo& userInfo, const std::string& error)
     Notification info{"", nullptr, userInfo};
     const std::string dbPath = info.value<std::string>("dbPath");
     if (!error.empty()) {
-        showEditorNotification("error_title_error_opening_document", error, FeedbackStateError);
+        // A map opened for the first time, the one reopened at a start among them, has no copy here
+        // to show instead: a notice alone may pass while the window shows no map, and the reason
+        // must stay where the user can find it, as a synchronisation's failure does.
+        FeedbackCenter& center = FeedbackCenter::feedbackCenter();
+        center.showEditorNotification(center.addItemWithTitle(localized("error_title_error_opening_document"), error,
+                                                              FeedbackStateError, FeedbackCenter::dropboxImage()));
     } else {
         switch (info.value<int>("operation", 0)) {
         case OpenMap: {

@@ -29,6 +29,8 @@ LoopbackReply serverFault(int status)
 
 } // namespace
 
+// A map opened for the first time has no copy here to fall back on: a download that fails is said in
+// a notice and kept as a line of the activity pane, whatever way it failed, and leaves nothing.
 TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFaultThatStaysIsSaidInWords)
 {
     struct Case {
@@ -39,8 +41,26 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
         std::string told;
     };
     const std::string gaveUp = formatText(localized("db_server_error_retried"), {"500", "4"});
+    const std::string openFailed = localized("error_title_error_opening_document") + " | ";
+    // The service gives 545 bytes for the file, and 272 of them come.
+    auto cutShort = [](HttpHeaders headers, bool chunked) {
+        LoopbackReply reply = LoopbackReply::streamed(200, "plan", 272);
+        reply.chunked = chunked;
+        reply.headers = std::move(headers);
+        reply.headers.emplace_back("Dropbox-API-Result",
+                                   R"({".tag":"file","name":"Plan.twkx","path_lower":"/maps/plan.twkx",)"
+                                   R"("path_display":"/Maps/Plan.twkx","id":"id:9","rev":"a1b2c3d4e",)"
+                                   R"("size":545,"server_modified":"2024-05-01T10:00:00Z"})");
+        return [reply](FakeDropboxServer& server) { server.answerNext("files/download", reply); };
+    };
+    auto shortOf = [&](const char* name) {
+        return openFailed + localizedFormat("http_download_short", {name, "545 bytes", "272 bytes"}) + " | 2";
+    };
     // The fault that stays comes last: its answers are not all used up.
     const std::vector<Case> cases = {
+        {"short of the service's size, in good order", cutShort({}, true), 1, false, shortOf("Plan1.twkx")},
+        {"short of its length, the connection cut", cutShort({{"Content-Length", "545"}}, false), 1, false,
+         shortOf("Plan2.twkx")},
         {"one 500", [](auto& server) { server.answerNext("files/download", serverFault(500)); }, 2, true, ""},
         {"502 then 504",
          [](auto& server) {
@@ -51,6 +71,9 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
         {"503 with Retry-After", [](auto& server) { server.failNext("files/download", 503, 1, 2); }, 2, true, ""},
         {"500 that stays", [](auto& server) { server.answerNext("files/download", serverFault(500), 100); }, 4, false,
          localized("error_title_error_opening_document") + " | " + gaveUp + " | 2"},
+        // The sign-in is gone with it: nothing comes after.
+        {"the sign-in revoked", [](auto& server) { server.invalidateAccessTokens(); }, 1, false,
+         localized("db_disconnected_state") + " | " + localized("dropbox_reauthentication_required") + " | 2"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -60,6 +83,7 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
         c.arrange(fake);
         fake.clearLog();
         told.shown.clear();
+        FeedbackCenter::feedbackCenter().clearFeedbackItems();
         editor->log.clear();
 
         service->openMindMap(dbPath, {});
@@ -72,7 +96,19 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
         } else {
             EXPECT_EQ(told.shown, std::vector<std::string>{c.told});
             EXPECT_FALSE(std::filesystem::exists(cacheFile(dbPath)));
+            EXPECT_EQ(service->fileInfo().get(dbPath), nullptr);
+            // Where the user finds it once the notice has gone.
+            const auto& logged = FeedbackCenter::feedbackCenter().items();
+            if (c.told.rfind(openFailed, 0) == 0) {
+                ASSERT_FALSE(logged.empty());
+                EXPECT_EQ(logged.front()->title() + " | " + logged.front()->message() + " | " +
+                              std::to_string(logged.front()->state()),
+                          c.told);
+            }
         }
+        const std::filesystem::path folder = std::filesystem::path(cacheFile(dbPath)).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".download"), std::string::npos) << entry.path();
     }
 }
 
