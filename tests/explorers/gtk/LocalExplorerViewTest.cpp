@@ -415,7 +415,8 @@ TEST_F(LocalExplorerViewTest, ThePickBrowserWindowClosesOnOtherMenusButNotOnItsO
 // item (found by its id) and Escape keeps the name the event left; the text for an item gone goes
 // to the activity log, never onto another item. Until this held, a map whose row left a search
 // took the half-typed name at once.
-enum class SideBarItem { Map, Folder };
+// A binned map is one in the recycle bin, whose rows are renamed as any other.
+enum class SideBarItem { Map, Folder, BinnedMap };
 enum class StoreEvent { MapComesIn, Moved, FilteredOut, Gone, ThumbnailsShown };
 enum class Ending { Return, Escape };
 
@@ -431,7 +432,17 @@ TEST_P(SideBarRenameUnderChangeTest, OnlyTheUserEndsTheRenameAndItsTextNamesItsO
     RecordingFeedbackSink log;
     // The map's row is shown inside a search, as in the report.
     if (!folder && event == StoreEvent::FilteredOut) explorer->setSearchFilter("Alp");
-    MindMapStoreItem* item = folder ? static_cast<MindMapStoreItem*>(work) : map(GuidAlpha);
+    if (kind == SideBarItem::BinnedMap) {
+        {
+            MindMapStore::UpdateBracket bracket(store);
+            map(GuidDelta)->setParent(store->assureRecycleBin());
+            store->folderTreeChanged();
+        }
+        outline().expandItem(store->recycleBin());
+    }
+    MindMapStoreItem* item = folder      ? static_cast<MindMapStoreItem*>(work)
+        : kind == SideBarItem::BinnedMap ? map(GuidDelta)
+                                         : map(GuidAlpha);
     const std::string guid = item->guid();
     explorer->selectItemInOutline(item);
     explorer->rename();
@@ -470,7 +481,7 @@ TEST_P(SideBarRenameUnderChangeTest, OnlyTheUserEndsTheRenameAndItsTextNamesItsO
             store->deleteFolder(work);
         } else {
             controller->openStorage(nullptr, {}, {});
-            store->deleteMindMap(map(GuidAlpha));
+            store->deleteMindMap(map(guid));
         }
         item = nullptr;
         break;
@@ -517,6 +528,12 @@ INSTANTIATE_TEST_SUITE_P(EveryItemAndChange, SideBarRenameUnderChangeTest,
                                             ::testing::Values(StoreEvent::MapComesIn, StoreEvent::Moved,
                                                               StoreEvent::FilteredOut, StoreEvent::Gone,
                                                               StoreEvent::ThumbnailsShown),
+                                            ::testing::Values(Ending::Return, Ending::Escape)));
+
+INSTANTIATE_TEST_SUITE_P(RecycleBin, SideBarRenameUnderChangeTest,
+                         ::testing::Combine(::testing::Values(SideBarItem::BinnedMap),
+                                            ::testing::Values(StoreEvent::MapComesIn, StoreEvent::Moved,
+                                                              StoreEvent::Gone, StoreEvent::ThumbnailsShown),
                                             ::testing::Values(Ending::Return, Ending::Escape)));
 
 } // namespace
