@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -72,45 +73,34 @@ void FileListAdapter::setTableView(FileListTable* table)
 
 void FileListAdapter::assignItems(FileListItems items, bool searching)
 {
+    if (editOpen()) {
+        _heldListing = HeldListing{std::move(items), searching};
+        return;
+    }
+    _heldListing.reset();
     _dragValid = false;
-    keepEditAcross(items);
     _items = std::move(items);
     _isSearching = searching;
+    cancelEditing();
     if (_table) _table->reloadData();
 }
 
 void FileListAdapter::removeAllObjects()
 {
-    _dragValid = false;
-    _isSearching = false;
-    FileListItems kept;
-    if (std::shared_ptr<FileListItem> edited = editedItem()) kept.push_back(std::move(edited));
-    keepEditAcross(kept);
-    _items = std::move(kept);
-    if (_table) _table->reloadData();
+    assignItems({}, false);
 }
 
-std::shared_ptr<FileListItem> FileListAdapter::editedItem() const
+bool FileListAdapter::editOpen() const
 {
-    const std::optional<size_t> row = _table ? _table->editedRow() : std::nullopt;
-    if (!row || *row >= _items.size() || _items[*row]->isNavigateUp()) return nullptr;
-    return _items[*row];
+    return _table && _table->editedRow();
 }
 
-void FileListAdapter::keepEditAcross(const FileListItems& items)
+void FileListAdapter::editingEnded()
 {
-    const std::shared_ptr<FileListItem> edited = editedItem();
-    if (!edited) {
-        cancelEditing();
-        return;
-    }
-    for (size_t row = 0; row < items.size(); ++row)
-        if (!items[row]->isNavigateUp() && sourcePathIsEqualToPath(items[row]->path(), edited->path())) {
-            _table->keepEditingAtRow(row);
-            return;
-        }
-    // Renamed as the user typed it while the item is still the one the rename began on.
-    _table->endEditing();
+    if (editOpen()) return;
+    if (std::optional<HeldListing> listing = std::exchange(_heldListing, std::nullopt))
+        assignItems(std::move(listing->items), listing->searching);
+    else if (std::exchange(_reloadHeld, false)) reloadKeepingSelection();
 }
 
 void FileListAdapter::cancelEditing()
@@ -123,7 +113,6 @@ void FileListAdapter::cancelEditing()
 void FileListAdapter::setShowThumbnails(bool show)
 {
     if (show == _showThumbnails) return;
-    keepEditAcross(_items);
     _showThumbnails = show;
     reloadKeepingSelection();
 }
@@ -142,7 +131,6 @@ bool FileListAdapter::sourcePathIsEqualToPath(const std::string& source, const s
 void FileListAdapter::invalidateThumbnails()
 {
     if (!_showThumbnails || !_table) return;
-    keepEditAcross(_items);
     for (const auto& item : _items) {
         if (!item->isTwkxMindMap()) continue;
         item->setThumbnail(nullptr);
@@ -154,6 +142,11 @@ void FileListAdapter::invalidateThumbnails()
 void FileListAdapter::reloadKeepingSelection()
 {
     if (!_table) return;
+    if (editOpen()) {
+        _reloadHeld = true;
+        return;
+    }
+    _reloadHeld = false;
     const std::vector<size_t> selected = _table->selectedRows();
     _table->reloadData();
     _table->selectRows(selected);

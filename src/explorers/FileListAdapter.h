@@ -36,9 +36,6 @@ public:
     virtual void endEditing() = 0;
     // The row of an in-place edit running inside the table; nothing when none runs.
     virtual std::optional<size_t> editedRow() const { return std::nullopt; }
-    // The next reload shows the edited item at that row: the edit stays open there with what was
-    // typed, where the user left its caret.
-    virtual void keepEditingAtRow(size_t /*row*/) {}
     // The pasteboard type rows are dragged as; nothing stops rows being dragged.
     virtual void setDraggedType(const std::optional<std::string>& type) = 0;
 };
@@ -89,14 +86,16 @@ public:
     size_t numberOfRows() const { return _items.size(); }
     FileListItem* itemAt(size_t row) const { return row < _items.size() ? _items[row].get() : nullptr; }
 
-    // Replaces the items (in their order) and reloads the table. A rename being typed is no
-    // answer to a listing come in (a sync, a refresh): it stays open on its item where the new
-    // items hold it (by its path); an item gone from them takes the typed name first, so that the
-    // cloud says what became of it.
+    // Replaces the items (in their order) and reloads the table. A listing come in while the user
+    // types a rename (a sync, a refresh, a rename done on the server) is no answer to it: the rows
+    // stay as they are, the rename open on its item, until the user ends it; the last listing
+    // held back is shown then.
     void assignItems(FileListItems items, bool searching = false);
-    // Empties the list while a listing is asked for; an item being renamed stays, with its rename.
+    // Empties the list while a listing is asked for; held back as a listing is.
     void removeAllObjects();
     void cancelEditing();
+    // The table's in-place edit ended (renamed or not): what it held back is shown now.
+    void editingEnded();
     // Whether the adapter itself is ending an edit: the edit's end then renames nothing.
     bool isCancellingEdit() const { return _cancelEdit != 0; }
 
@@ -155,16 +154,19 @@ public:
     void fetchThumbnail(FileListItem& item);
 
 private:
+    // Held back while a rename is open, as a listing is.
     void reloadKeepingSelection();
-    // The item of the rename being typed, if any.
-    std::shared_ptr<FileListItem> editedItem() const;
-    // Before the items change to the new ones: the rename stays open on its item's row among
-    // them, or, when they lack it, ends as Return ends it.
-    void keepEditAcross(const FileListItems& items);
+    bool editOpen() const;
     bool isValidDropRow(bool fromThisTable, size_t row, const std::optional<std::string>& draggedPath) const;
 
     uint64_t _cancelEdit = 0;
     FileListItems _items;
+    struct HeldListing {
+        FileListItems items;
+        bool searching = false;
+    };
+    std::optional<HeldListing> _heldListing;
+    bool _reloadHeld = false;
     FileListTable* _table = nullptr;
     bool _displayFilesGrayed = false;
     bool _readOnly = false;

@@ -2,6 +2,7 @@
 
 #include "Editor/EditorDocument.h"
 #include "Editor/TwkDocumentController.h"
+#include "Utils/FeedbackSink.h"
 #include "Utils/StringUtils.h"
 #include "explorers/ExplorerText.h"
 #include "explorers/MindMapExplorerBase.h"
@@ -275,6 +276,23 @@ void LocalExplorerAdapter::cellEndEdit(MindMapStoreItem* item, const std::string
         presentFailureLater(failure, error);
     }
     if (_outlineView) _outlineView->selectRowIndexes(selected);
+}
+
+void LocalExplorerAdapter::renameEnded(const std::string& guid, bool folder, const std::string& text)
+{
+    if (_cancelEdit > 0) return;
+    MindMapStore* store = MindMapStore::existingInstance();
+    MindMapStoreItem* item = !store ? nullptr
+        : folder                    ? static_cast<MindMapStoreItem*>(store->folderByGuid(guid))
+                                    : store->mindMapByGuid(guid);
+    if (item) {
+        cellEndEdit(item, text);
+        return;
+    }
+    if (trimmedWhitespaceAndNewlines(text).empty()) return;
+    // Kept where the user can find it again, never given to another item.
+    feedbackSinkInstance().addItemWithTitle(localized(RenameGoneKey), localizedFormat(RenameGoneTextKey, {text}),
+                                            FeedbackStateWarning);
 }
 
 void LocalExplorerAdapter::presentFailureLater(const std::string& what, const Error& cause)

@@ -33,6 +33,8 @@ public:
     static constexpr const char* SearchResultsTitleKey = "map_list_search_results";
     static constexpr const char* RenameErrorKey = "explorer_rename_error";
     static constexpr const char* MoveErrorKey = "explorer_move_error";
+    static constexpr const char* RenameGoneKey = "explorer_rename_item_gone";
+    static constexpr const char* RenameGoneTextKey = "explorer_rename_item_gone_text_fmt";
     // Cell kinds, each with its own look.
     static constexpr const char* MapCellIdentifier = "LocalAdapterMapView";
     static constexpr const char* ThumbnailMapCellIdentifier = "LocalAdapterTNMapView";
@@ -103,6 +105,10 @@ public:
     // The in-place edit of the item's title ended with this text. A title the disk refuses stays
     // as it was, and the user is told a moment later, outside the widget's signal.
     void cellEndEdit(MindMapStoreItem* item, const std::string& text);
+    // The same for the rename the user ended, for the map (by its GUID) or the folder (by its id)
+    // it began on, wherever that is now; an item no longer in the store leaves the text in the
+    // activity log.
+    void renameEnded(const std::string& guid, bool folder, const std::string& text);
 
     // ---- Dragging ----
     // The GUID of the first item, which becomes the dragged item; nothing when dragging is off.

@@ -25,6 +25,7 @@
 #include "store/MindMapStoreFolder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -171,6 +172,11 @@ MindMapInfoItem* LocalMindMapExplorer::currentLocalMindMap() const
 void LocalMindMapExplorer::currentMindMapChanged()
 {
     if (_selectionIsChanging != 0) return;
+    // The selection would move off a rename the user is typing: it follows once the rename ends.
+    if (_outlineView.isEditing()) {
+        _followHeld = true;
+        return;
+    }
     if (_adapter.isSearching() && _filterLock == 0) {
         // The user went to another map: the filter no longer says what they look at.
         cancelSearchFilter();
@@ -234,6 +240,15 @@ void LocalMindMapExplorer::selectionDidChange()
     if (_selectionIsChanging == 0 && opened) selectItemInOutline(currentLocalMindMap());
 }
 
+void LocalMindMapExplorer::outlineEditingEnded()
+{
+    if (!std::exchange(_followHeld, false)) return;
+    // As after a change of the store: the selection goes back to the open map, the search stays.
+    ++_filterLock;
+    currentMindMapChanged();
+    --_filterLock;
+}
+
 void LocalMindMapExplorer::outlineDoubleClicked()
 {
     MindMapStoreItem* item = selectedItem();
@@ -270,11 +285,10 @@ void LocalMindMapExplorer::searchFilterChanged()
             }
         }
     }
-    // A rename open meanwhile stays open on its item's row, with what was typed.
+    // Both wait while a rename is open: its row stays as the user sees it until the user ends it.
     if (_viewLoaded) {
         _outlineView.reloadData();
-        // The selection goes back to the open map, but not from under a rename still open.
-        if (!_outlineView.isEditing()) currentMindMapChanged();
+        currentMindMapChanged();
     }
     --_filterLock;
 }

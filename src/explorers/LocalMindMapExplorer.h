@@ -103,6 +103,7 @@ public:
     std::shared_ptr<Menu> menuForEvent() override;
     void outlineSelectionDidChange() override;
     void outlineDoubleClicked() override;
+    void outlineEditingEnded() override;
 
     // Fills a copy-to-cloud menu: one item per other enabled provider, or one disabled message.
     void updateCloudMenu(Menu& menu);
@@ -136,6 +137,8 @@ private:
     std::string _searchFilter;
     // Raised while the search results are rebuilt.
     int64_t _filterLock = 0;
+    // The open map changed while a rename was open: the selection follows it once the rename ends.
+    bool _followHeld = false;
     MindMapSearchField* _searchBar = nullptr;
     std::shared_ptr<Menu> _contextMenu;
     bool _showThumbnails = false;

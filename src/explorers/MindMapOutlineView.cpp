@@ -27,18 +27,20 @@ void MindMapOutlineView::reloadData()
         if (_dataSource) _deferredReload = _scheduler.performAfterDelay(DeferredReloadDelay, [this] { reloadData(); });
         return;
     }
+    // The rows change under a rename for reasons of their own (the store written, a map come in):
+    // they wait for the user to end it.
+    if (isEditOpen()) {
+        _reloadHeld = true;
+        _deferredReload.cancel();
+        return;
+    }
+    _reloadHeld = false;
     ++_reloading;
     _deferredReload.cancel();
-    // An edit stays with its item wherever the item is shown now (the list changes under a rename
-    // the user is typing for reasons of its own); the widget is told it ended when the item is
-    // shown no more.
-    std::weak_ptr<MindMapStoreItem> edited;
-    if (_editedRow >= 0 && _editedRow < numberOfRows()) edited = _rows[static_cast<size_t>(_editedRow)].item;
     // The selection stays with its items wherever they are shown now.
     std::vector<std::weak_ptr<MindMapStoreItem>> selected;
     for (int64_t row : _selectedRows) selected.push_back(_rows[static_cast<size_t>(row)].item);
     rebuildRows();
-    if (_editedRow >= 0) _editedRow = rowForItem(edited.lock().get());
     std::set<int64_t> kept;
     for (const auto& item : selected)
         if (int64_t row = rowForItem(item.lock().get()); row >= 0) kept.insert(row);
@@ -177,19 +179,35 @@ void MindMapOutlineView::scrollRowToVisible(int64_t row)
 
 void MindMapOutlineView::editColumn(int64_t row)
 {
-    if (row < 0 || row >= numberOfRows()) return;
-    _editedRow = row;
+    MindMapStoreItem* item = itemAtRow(row);
+    if (!item) return;
+    _editing = true;
+    _editedItem = item->weak_from_this();
     if (_listener) _listener->outlineBeginEditing(row);
+}
+
+int64_t MindMapOutlineView::editedRow() const
+{
+    return _editing ? rowForItem(_editedItem.lock().get()) : -1;
 }
 
 void MindMapOutlineView::endEditing()
 {
-    if (_editedRow < 0) return;
-    _editedRow = -1;
+    if (!_editing) return;
+    _editing = false;
     if (_listener) _listener->outlineEndEditing();
+    editingEnded();
 }
 
 void MindMapOutlineView::commitEditing()
 {
-    if (_editedRow >= 0 && _listener) _listener->outlineCommitEditing();
+    if (_editing && _listener) _listener->outlineCommitEditing();
+}
+
+void MindMapOutlineView::editingEnded()
+{
+    _editing = false;
+    _editedItem.reset();
+    if (_reloadHeld) reloadData();
+    if (_controller) _controller->outlineEditingEnded();
 }

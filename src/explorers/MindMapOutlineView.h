@@ -30,6 +30,8 @@ public:
     virtual std::shared_ptr<Menu> menuForEvent() { return nullptr; }
     virtual void outlineSelectionDidChange() {}
     virtual void outlineDoubleClicked() {}
+    // An in-place edit ended (the reload it held back has run).
+    virtual void outlineEditingEnded() {}
 };
 
 // What the widget showing the outline is told: it redraws its rows, follows the selection and the
@@ -52,8 +54,8 @@ public:
 // that draws it (a GTK tree view) mirrors these rows and reports the user's clicks back.
 //
 // A reload asked for while one runs (the widget's signals re-enter during a reload) runs a moment
-// later instead of inside it. An in-place edit outlives a reload on its item's new row; the
-// widget keeps what was typed.
+// later instead of inside it. A reload asked for while the widget holds an in-place edit waits
+// until the user ends the edit: only the user ends it, and the rows stay as the user sees them.
 class MindMapOutlineView {
 public:
     // A reload asked for during a reload waits this long.
@@ -74,6 +76,7 @@ public:
     // The controller's menu, else none.
     std::shared_ptr<Menu> menuForEvent();
 
+    // Held back while an edit is open in the widget, and run once it ends.
     void reloadData();
     bool isReloadingData() const { return _reloading > 0; }
 
@@ -108,14 +111,17 @@ public:
 
     // ---- In-place editing ----
     void editColumn(int64_t row);
-    int64_t editedRow() const { return _editedRow; }
-    bool isEditing() const { return _editedRow >= 0; }
+    // The row of the item being edited; -1 when none is, or while it is not shown.
+    int64_t editedRow() const;
+    bool isEditing() const { return _editing; }
+    // Whether a widget holds the edit open: what the user types is there, and reloads wait.
+    bool isEditOpen() const { return _editing && _listener; }
     // Ends an edit without taking its text (focus goes back to the outline).
     void endEditing();
     // Ends an edit taking its text, as Return would.
     void commitEditing();
-    // The widget ended the edit itself (the text was taken or dropped).
-    void editingEnded() { _editedRow = -1; }
+    // The widget ended the edit itself (the text was taken or dropped): a reload held back runs.
+    void editingEnded();
 
 private:
     struct Row {
@@ -137,7 +143,9 @@ private:
     std::vector<Row> _rows;
     std::set<std::string> _expanded;
     std::set<int64_t> _selectedRows;
-    int64_t _editedRow = -1;
+    bool _editing = false;
+    std::weak_ptr<MindMapStoreItem> _editedItem;
+    bool _reloadHeld = false;
     int64_t _reloading = 0;
     ScheduledCall _deferredReload;
 };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -71,10 +70,12 @@ CloudTableWidget::CloudTableWidget(FileListAdapter& adapter)
         _editable = nullptr;
         _editingRow.reset();
         if (row) _adapter.cellEndEdit(*row, text.raw());
+        editingEnded();
     });
     _nameRenderer.signal_editing_canceled().connect([this] {
         _editable = nullptr;
         _editingRow.reset();
+        editingEnded();
     });
     keepCellEditsOnFocusLoss(_nameRenderer);
 
@@ -102,6 +103,7 @@ CloudTableWidget::CloudTableWidget(FileListAdapter& adapter)
 
 CloudTableWidget::~CloudTableWidget()
 {
+    _editEnd.disconnect();
     if (_adapter.tableView() == this) _adapter.setTableView(nullptr);
 }
 
@@ -232,33 +234,23 @@ void CloudTableWidget::endEditing()
     _treeView.grab_focus();
 }
 
+void CloudTableWidget::editingEnded()
+{
+    // The listing held back by the rename comes in once GTK has let go of the edit's rows.
+    _editEnd.disconnect();
+    _editEnd = Glib::signal_idle().connect([this] {
+        _adapter.editingEnded();
+        return false;
+    });
+}
+
 void CloudTableWidget::reloadRows()
 {
-    const std::optional<size_t> keptRow = std::exchange(_keptEditRow, std::nullopt);
-    // The rename goes down with the rows without renaming anything, its text kept to open it again.
-    std::optional<Glib::ustring> typed;
-    int caret = 0, selectionStart = 0, selectionEnd = 0;
-    if (Gtk::Entry* entry = editingEntry(); entry && keptRow) {
-        typed = entry->get_text();
-        caret = entry->get_position();
-        entry->get_selection_bounds(selectionStart, selectionEnd);
-        entry->property_editing_canceled() = true;
-        Gtk::CellEditable* editable = std::exchange(_editable, nullptr);
-        _editingRow.reset();
-        editable->editing_done();
-        editable->remove_widget();
-    }
     endEditing();
     _pixbufs.clear();
     _store->clear();
     for (size_t row = 0; row < _adapter.numberOfRows(); ++row)
         (*_store->append())[_columns.row] = static_cast<guint>(row);
-    if (!typed || !beginEditingRow(*keptRow)) return;
-    Gtk::Entry* entry = editingEntry();
-    if (!entry) return;
-    entry->set_text(*typed);
-    if (selectionStart != selectionEnd) entry->select_region(selectionStart, selectionEnd);
-    else entry->set_position(caret);
 }
 
 size_t CloudTableWidget::numberOfRows() const

@@ -37,7 +37,6 @@ public:
     void scrollRowToVisible(size_t row) override;
     void endEditing() override;
     std::optional<size_t> editedRow() const override { return _editable ? _editingRow : std::nullopt; }
-    void keepEditingAtRow(size_t row) override { _keptEditRow = row; }
     void setDraggedType(const std::optional<std::string>& type) override;
 
 protected:
@@ -64,6 +63,7 @@ private:
     bool onDragDrop(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y, guint time);
     std::optional<size_t> dropRowAt(int x, int y);
     void showHeaderWhenSized();
+    void editingEnded();
 
     FileListAdapter& _adapter;
     Columns _columns;
@@ -76,7 +76,7 @@ private:
     FileNameFormatter _nameFormatter;
     Gtk::CellEditable* _editable = nullptr;
     std::optional<size_t> _editingRow;
-    std::optional<size_t> _keptEditRow;
+    sigc::connection _editEnd;
     // Held with their images, so that an address is never reused while its picture is cached.
     std::map<const Image*, std::pair<std::shared_ptr<const Image>, Glib::RefPtr<Gdk::Pixbuf>>> _pixbufs;
     std::optional<std::string> _draggedType;

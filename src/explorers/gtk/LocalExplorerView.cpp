@@ -312,8 +312,11 @@ LocalExplorerView::LocalExplorerView(LocalMindMapExplorer& explorer, bool fillNo
     _titleRenderer.signal_editing_started().connect(sigc::mem_fun(*this, &LocalExplorerView::editingStarted));
     _titleRenderer.signal_edited().connect(sigc::mem_fun(*this, &LocalExplorerView::edited));
     _titleRenderer.signal_editing_canceled().connect([this] {
+        // The rows held back by the rename are rebuilt once GTK has let go of the edit.
+        HandlerScope scope(*this);
         _editable = nullptr;
-        if (!_takingDownRename) _explorer.outlineView().editingEnded();
+        _rename.reset();
+        renameEnded();
     });
     keepCellEditsOnFocusLoss(_titleRenderer);
     Glib::RefPtr<Gtk::TreeSelection> selection = _tree.get_selection();
@@ -358,7 +361,6 @@ LocalExplorerView::~LocalExplorerView()
     _deferredRebuild.disconnect();
     _guardReset.disconnect();
     _editableRemoved.disconnect();
-    _renameCommit.disconnect();
     if (_explorer.outlineView().listener() == this) _explorer.outlineView().setListener(nullptr);
 }
 
@@ -367,10 +369,14 @@ LocalExplorerView::~LocalExplorerView()
 void LocalExplorerView::rebuild()
 {
     _deferredRebuild.disconnect();
+    // GTK ends an edit whose rows go: a rebuild that falls due while a rename is open (one asked
+    // for just before it began) waits for the user to end it.
+    if (_editable) {
+        _rebuildHeld = true;
+        return;
+    }
+    _rebuildHeld = false;
     ++_updating;
-    // The rows change under a rename for reasons of their own (the store written, a map come in):
-    // the rename is opened again on its item's new row with what was typed.
-    const std::optional<OpenRename> rename = takeDownRename();
     _rows.clear();
     _store->clear();
     if (!_fillDeferred) {
@@ -378,49 +384,7 @@ void LocalExplorerView::rebuild()
         expandAsOutline(_store->children());
         applySelection();
     }
-    if (rename) reopenRename(*rename);
     --_updating;
-}
-
-std::optional<LocalExplorerView::OpenRename> LocalExplorerView::takeDownRename()
-{
-    auto* entry = dynamic_cast<Gtk::Entry*>(_editable);
-    if (!entry) return std::nullopt;
-    OpenRename rename{_editedItem, entry->get_text(), entry->get_position()};
-    entry->get_selection_bounds(rename.selectionStart, rename.selectionEnd);
-    Gtk::CellEditable* editable = _editable;
-    _editable = nullptr;
-    _takingDownRename = true;
-    entry->property_editing_canceled() = true;
-    editable->editing_done();
-    editable->remove_widget();
-    _takingDownRename = false;
-    return rename;
-}
-
-void LocalExplorerView::reopenRename(const OpenRename& rename)
-{
-    MindMapOutlineView& outline = _explorer.outlineView();
-    std::shared_ptr<MindMapStoreItem> item = rename.item.lock();
-    if (item && outline.isEditing() && outline.itemAtRow(outline.editedRow()) == item.get()) {
-        outlineBeginEditing(outline.editedRow());
-        if (auto* entry = dynamic_cast<Gtk::Entry*>(_editable)) {
-            entry->set_text(rename.text);
-            if (rename.selectionStart != rename.selectionEnd)
-                entry->select_region(rename.selectionStart, rename.selectionEnd);
-            else entry->set_position(rename.caret);
-            return;
-        }
-    }
-    // The item is shown no more (it went into a closed folder, out of a search) or the edit could
-    // not start again: the name is taken whole, once the rebuild is over.
-    outline.editingEnded();
-    if (!item) return;
-    _renameCommit.disconnect();
-    _renameCommit = Glib::signal_idle().connect([this, weak = rename.item, text = rename.text] {
-        if (std::shared_ptr<MindMapStoreItem> named = weak.lock()) _explorer.adapter().cellEndEdit(named.get(), text);
-        return false;
-    });
 }
 
 void LocalExplorerView::appendChildren(MindMapStoreItem* folder, const Gtk::TreeModel::iterator* parentRow)
@@ -716,20 +680,29 @@ void LocalExplorerView::editingStarted(Gtk::CellEditable* editable, const Glib::
     // The row shows an excerpt of a long title; the rename starts with the whole of it.
     auto* entry = dynamic_cast<Gtk::Entry*>(editable);
     MindMapStoreItem* item = itemForPath(Gtk::TreePath(path));
-    _editedItem = item ? item->weak_from_this() : std::weak_ptr<MindMapStoreItem>();
+    // The rename belongs to its item by what names it for good, never by the row it began on.
+    if (item) _rename = Rename{item->guid(), item->isFolder()};
+    else _rename.reset();
     if (entry && item) setEntryTextWhole(*entry, _explorer.adapter().editingTitleForItem(item));
     _editableRemoved.disconnect();
     _editableRemoved = editable->signal_remove_widget().connect([this] { _editable = nullptr; });
 }
 
-void LocalExplorerView::edited(const Glib::ustring& path, const Glib::ustring& text)
+void LocalExplorerView::edited(const Glib::ustring&, const Glib::ustring& text)
 {
     HandlerScope scope(*this);
     _editable = nullptr;
-    MindMapStoreItem* item = itemForPath(Gtk::TreePath(path));
-    std::shared_ptr<MindMapStoreItem> keep = item ? item->shared_from_this() : nullptr;
+    const std::optional<Rename> rename = std::exchange(_rename, std::nullopt);
+    // The rows held back come first, so that the rename's own change of the store leaves the
+    // selection where the user renamed.
+    renameEnded();
+    if (rename) _explorer.adapter().renameEnded(rename->guid, rename->folder, text);
+}
+
+void LocalExplorerView::renameEnded()
+{
     _explorer.outlineView().editingEnded();
-    if (item) _explorer.adapter().cellEndEdit(item, text);
+    if (_rebuildHeld) outlineReloaded();
 }
 
 // ---- OutlineViewListener ----
@@ -807,14 +780,17 @@ void LocalExplorerView::outlineScrollRowToVisible(int64_t row)
 void LocalExplorerView::outlineBeginEditing(int64_t row)
 {
     Gtk::TreePath path = pathForItem(_explorer.outlineView().itemAtRow(row));
-    if (path.empty()) return;
-    // Editable only for this moment: no click or key can start an edit by itself.
-    _titleRenderer.property_editable() = true;
-    _tree.grab_focus();
-    ++_updating;
-    _tree.set_cursor(path, _column, _titleRenderer, true);
-    --_updating;
-    _titleRenderer.property_editable() = false;
+    if (!path.empty()) {
+        // Editable only for this moment: no click or key can start an edit by itself.
+        _titleRenderer.property_editable() = true;
+        _tree.grab_focus();
+        ++_updating;
+        _tree.set_cursor(path, _column, _titleRenderer, true);
+        --_updating;
+        _titleRenderer.property_editable() = false;
+    }
+    // An edit GTK did not open holds nothing back.
+    if (!_editable) renameEnded();
 }
 
 void LocalExplorerView::outlineEndEditing()

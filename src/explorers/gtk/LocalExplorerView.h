@@ -182,17 +182,14 @@ private:
         Gtk::TreeModelColumn<std::weak_ptr<MindMapStoreItem>> item;
     };
 
-    // A rename open while the rows are rebuilt: what was typed, and where the caret was.
-    struct OpenRename {
-        std::weak_ptr<MindMapStoreItem> item;
-        std::string text;
-        int caret = 0;
-        int selectionStart = 0;
-        int selectionEnd = 0;
+    // The item a rename being typed is for, by its id.
+    struct Rename {
+        std::string guid;
+        bool folder = false;
     };
     void rebuild();
-    std::optional<OpenRename> takeDownRename();
-    void reopenRename(const OpenRename& rename);
+    // The rows held back by a rename are rebuilt now that the user ended it.
+    void renameEnded();
     void appendChildren(MindMapStoreItem* folder, const Gtk::TreeModel::iterator* parentRow);
     void expandAsOutline(const Gtk::TreeModel::Children& rows);
     void applySelection();
@@ -225,10 +222,8 @@ private:
     // The guard's answer holds for the rest of the current event: one click asks once.
     std::optional<bool> _selectionAllowed;
     Gtk::CellEditable* _editable = nullptr;
-    std::weak_ptr<MindMapStoreItem> _editedItem;
-    // Raised while a rebuild takes a rename down to open it again: the edit has not ended.
-    bool _takingDownRename = false;
-    sigc::connection _renameCommit;
+    std::optional<Rename> _rename;
+    bool _rebuildHeld = false;
     sigc::connection _editableRemoved;
     std::unordered_map<std::string, std::shared_ptr<const Image>> _thumbnails;
     std::deque<std::weak_ptr<MindMapStoreItem>> _pending;

@@ -168,3 +168,70 @@ TEST_F(DropboxPaneViewTest, ReturnRenamesTheSelectedMapInPlaceKeepingItsExtensio
     EXPECT_FALSE(fake.fileContents("/Top.twkx"));
     EXPECT_EQ(shownNames(), (std::vector<std::string>{"A", "Summit.twkx"}));
 }
+
+// The cloud row of the rename table (the side bar's rows are in the local explorer's view test):
+// a listing that comes in while a name is typed leaves the rename open with its text and caret on
+// its item; the user's Return then sends it for that item, whose path the listing gave, and Escape
+// sends nothing. An item the server no longer has is said by the server's answer.
+enum class CloudEvent { Refreshed, Moved, FilteredOut, Gone, ThumbnailsShown };
+
+struct DropboxRenameUnderListingTest : DropboxPaneViewTest,
+                                       ::testing::WithParamInterface<std::tuple<CloudEvent, bool>> {};
+
+TEST_P(DropboxRenameUnderListingTest, OnlyTheUserEndsTheRenameAndItGoesToItsOwnItem)
+{
+    const auto [event, byReturn] = GetParam();
+    ASSERT_EQ(shownNames(), (std::vector<std::string>{"A", "Top.twkx"}));
+    CloudTableWidget& table = view->table();
+    ASSERT_TRUE(table.beginEditingRow(1));
+    table.editingEntry()->set_text("Summit");
+    table.editingEntry()->set_position(2);
+    switch (event) {
+    case CloudEvent::Refreshed:
+        explorer->refreshListing();
+        break;
+    case CloudEvent::Moved:
+        fake.putFile("/Also.twkx", "also");
+        explorer->refreshListing();
+        break;
+    case CloudEvent::FilteredOut:
+        explorer->setSearchFilter(std::string("Plan"));
+        break;
+    case CloudEvent::Gone:
+        fake.removeItem("/Top.twkx");
+        explorer->refreshListing();
+        break;
+    case CloudEvent::ThumbnailsShown:
+        explorer->setShowThumbnails(true);
+        break;
+    }
+    ASSERT_TRUE(waitFor([&] { return !explorer->lister()->busy() && engine.activeCount() == 0; }));
+    drainGtkEvents();
+    ASSERT_TRUE(table.isEditing()) << "the rename stays open";
+    EXPECT_EQ(explorer->adapter().itemAt(*table.editedRow())->path(), "/Top.twkx");
+    EXPECT_EQ(table.editingEntry()->get_text().raw(), "Summit");
+    EXPECT_EQ(table.editingEntry()->get_position(), 2);
+    EXPECT_TRUE(fake.requestsTo("files/move_v2").empty()) << "nothing is sent before the user ends the rename";
+
+    if (byReturn) table.editingEntry()->activate();
+    else sendKey(*table.editingEntry(), GDK_KEY_Escape);
+    ASSERT_TRUE(waitFor([] { return !Dropbox::userTaskBusy(); }));
+    drainGtkEvents();
+    EXPECT_FALSE(table.isEditing());
+    const bool there = event != CloudEvent::Gone;
+    EXPECT_EQ(fake.fileContents("/Summit.twkx"), byReturn && there ? std::optional<std::string>("top") : std::nullopt);
+    EXPECT_EQ(fake.fileContents("/Top.twkx"), !byReturn && there ? std::optional<std::string>("top") : std::nullopt);
+    bool toldGone = false;
+    for (const auto& item : FeedbackCenter::feedbackCenter().items())
+        toldGone |= item->message().find(localized("db_file_not_found")) != std::string::npos ||
+            item->title().find(localized("db_file_not_found")) != std::string::npos;
+    EXPECT_EQ(toldGone, byReturn && !there);
+    if (event == CloudEvent::Moved && byReturn)
+        EXPECT_EQ(shownNames(), (std::vector<std::string>{"A", "Also.twkx", "Summit.twkx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryListing, DropboxRenameUnderListingTest,
+                         ::testing::Combine(::testing::Values(CloudEvent::Refreshed, CloudEvent::Moved,
+                                                              CloudEvent::FilteredOut, CloudEvent::Gone,
+                                                              CloudEvent::ThumbnailsShown),
+                                            ::testing::Bool()));

@@ -362,10 +362,11 @@ TEST(CloudExplorerViewTest, ARenameInPlaceIsTakenOnceWhenTheWindowTakesItsNames)
     EXPECT_EQ((std::vector<std::string>{"mind map1.twkx -> minutes.twkx"}), explorer.renames);
 }
 
-// A listing that comes in while a name is typed (a sync, a refresh, thumbnails shown) is nothing
-// the user did: the rename stays open on its item with the text and caret as left, and Return then
-// renames once. An item the new listing lacks takes the typed name at once, so that the cloud
-// says what became of it. Until this held, a new listing ended the rename and dropped its text.
+// A listing that comes in while a name is typed (a sync, a refresh, thumbnails shown, the item
+// gone) is nothing the user did: the rename stays open on its item with the text and caret as left,
+// and Return then renames that item once; the listing held back is shown after. Until this held, a
+// new listing ended the rename and dropped its text, and then an item the listing lacked took the
+// half-typed name at once.
 enum class Listing { Refreshed, ItemMovedUp, ThumbnailsShown, ItemGone };
 
 class CloudRenameUnderListingTest : public ::testing::TestWithParam<Listing> {};
@@ -386,7 +387,6 @@ TEST_P(CloudRenameUnderListingTest, TheTypedNameStaysOpenOnItsItemAndIsTakenOnce
     table.editingEntry()->set_position(7);
 
     FileListItems items = explorer.adapter().items();
-    size_t row = 3;
     switch (GetParam()) {
     case Listing::Refreshed:
         explorer.adapter().removeAllObjects();
@@ -397,7 +397,6 @@ TEST_P(CloudRenameUnderListingTest, TheTypedNameStaysOpenOnItsItemAndIsTakenOnce
         std::rotate(items.begin(), items.begin() + 3, items.begin() + 4);
         explorer.adapter().removeAllObjects();
         explorer.adapter().assignItems(items);
-        row = 0;
         break;
     case Listing::ThumbnailsShown:
         explorer.adapter().setShowThumbnails(true);
@@ -408,13 +407,9 @@ TEST_P(CloudRenameUnderListingTest, TheTypedNameStaysOpenOnItsItemAndIsTakenOnce
         break;
     }
     drainGtkEvents();
-    if (GetParam() == Listing::ItemGone) {
-        EXPECT_FALSE(table.isEditing());
-        EXPECT_EQ((std::vector<std::string>{"mind map2.twkx -> minutes of may.twkx"}), explorer.renames);
-        return;
-    }
     ASSERT_TRUE(table.isEditing()) << "the rename stays open";
-    EXPECT_EQ(table.editedRow(), row) << "on its item's row";
+    ASSERT_TRUE(table.editedRow());
+    EXPECT_EQ(explorer.adapter().itemAt(*table.editedRow())->fileName(), "mind map2.twkx") << "on its item's row";
     EXPECT_EQ("minutes of may", table.editingEntry()->get_text().raw());
     EXPECT_EQ(7, table.editingEntry()->get_position());
     EXPECT_TRUE(explorer.renames.empty()) << "nothing is renamed before the user ends the rename";
@@ -422,6 +417,8 @@ TEST_P(CloudRenameUnderListingTest, TheTypedNameStaysOpenOnItsItemAndIsTakenOnce
     drainGtkEvents();
     EXPECT_FALSE(table.isEditing());
     EXPECT_EQ((std::vector<std::string>{"mind map2.twkx -> minutes of may.twkx"}), explorer.renames);
+    EXPECT_EQ(explorer.adapter().items(), items) << "the listing held back is shown";
+    EXPECT_EQ(explorer.adapter().showThumbnails(), GetParam() == Listing::ThumbnailsShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryListing, CloudRenameUnderListingTest,

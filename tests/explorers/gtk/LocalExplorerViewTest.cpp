@@ -1,5 +1,6 @@
 #include "explorers/gtk/LocalExplorerView.h"
 #include "Editor/gtk/GtkTestSupport.h"
+#include "Utils/RecordingFeedbackSink.h"
 #include "explorers/ExplorerBrowserController.h"
 #include "explorers/LocalExplorerTestSupport.h"
 #include "explorers/gtk/ExplorerSearchEntry.h"
@@ -9,6 +10,7 @@
 #include "platform/Menu.h"
 #include "platform/UserDefaults.h"
 #include "store/MindMapProvider.h"
+#include "support/SyntheticKey.h"
 
 #include <gtest/gtest.h>
 
@@ -406,5 +408,132 @@ TEST_F(LocalExplorerViewTest, ThePickBrowserWindowClosesOnOtherMenusButNotOnItsO
     ExplorerBrowserController::setWindowFactory(nullptr);
     ExplorerBrowserController::registerExplorerFactory(MindMapProviderLocal, nullptr);
 }
+
+// Nothing but the user ends a rename typed into the side bar: the store written, a map come in,
+// the item moved, a filter that leaves it out, the item gone, thumbnails shown. Through each the
+// rename stays open with its text and caret on its item's row; the user's Return then names the
+// item (found by its id) and Escape keeps the name the event left; the text for an item gone goes
+// to the activity log, never onto another item. Until this held, a map whose row left a search
+// took the half-typed name at once.
+// A binned map is one in the recycle bin, whose rows are renamed as any other.
+enum class SideBarItem { Map, Folder, BinnedMap };
+enum class StoreEvent { MapComesIn, Moved, FilteredOut, Gone, ThumbnailsShown };
+enum class Ending { Return, Escape };
+
+class SideBarRenameUnderChangeTest : public LocalExplorerViewTest,
+                                     public ::testing::WithParamInterface<std::tuple<SideBarItem, StoreEvent, Ending>> {
+};
+
+TEST_P(SideBarRenameUnderChangeTest, OnlyTheUserEndsTheRenameAndItsTextNamesItsOwnItem)
+{
+    const auto [kind, event, ending] = GetParam();
+    const bool folder = kind == SideBarItem::Folder;
+    show();
+    RecordingFeedbackSink log;
+    // The map's row is shown inside a search, as in the report.
+    if (!folder && event == StoreEvent::FilteredOut) explorer->setSearchFilter("Alp");
+    if (kind == SideBarItem::BinnedMap) {
+        {
+            MindMapStore::UpdateBracket bracket(store);
+            map(GuidDelta)->setParent(store->assureRecycleBin());
+            store->folderTreeChanged();
+        }
+        outline().expandItem(store->recycleBin());
+    }
+    MindMapStoreItem* item = folder      ? static_cast<MindMapStoreItem*>(work)
+        : kind == SideBarItem::BinnedMap ? map(GuidDelta)
+                                         : map(GuidAlpha);
+    const std::string guid = item->guid();
+    explorer->selectItemInOutline(item);
+    explorer->rename();
+    drainGtkEvents();
+    auto* field = findIn<Gtk::Entry>(view->treeView());
+    ASSERT_TRUE(field);
+    field->set_text("HalfNam");
+    field->set_position(4);
+
+    std::string left = item->title();
+    const auto replaceAlpha = [this](const std::string& title) {
+        const std::string file = nativeDocument(GuidAlpha, title, "<topic text=\"apple pie\"/>");
+        ASSERT_TRUE(store->importMindMap(MindMapData(file.begin(), file.end()), GuidAlpha));
+    };
+    switch (event) {
+    case StoreEvent::MapComesIn: {
+        const std::string file = nativeDocument("E5E5E5E5E5E5E5E5E5E5E5E5", "Uploaded", "<topic text=\"egg\"/>");
+        ASSERT_TRUE(store->importMindMap(MindMapData(file.begin(), file.end()), "E5E5E5E5E5E5E5E5E5E5E5E5"));
+        break;
+    }
+    case StoreEvent::Moved: {
+        MindMapStore::UpdateBracket bracket(store);
+        item->moveToParent(folder ? store->rootFolder() : work, folder ? 2 : 0);
+        store->folderTreeChanged();
+        break;
+    }
+    case StoreEvent::FilteredOut:
+        // The paired phone uploads the map under a title the search does not find; a folder's row
+        // leaves the list a search shows.
+        if (folder) explorer->setSearchFilter("Delta");
+        else replaceAlpha(left = "Apricot");
+        break;
+    case StoreEvent::Gone:
+        if (folder) {
+            MindMapStore::UpdateBracket bracket(store);
+            store->deleteFolder(work);
+        } else {
+            controller->openStorage(nullptr, {}, {});
+            store->deleteMindMap(map(guid));
+        }
+        item = nullptr;
+        break;
+    case StoreEvent::ThumbnailsShown:
+        explorer->setShowThumbnails(!explorer->showThumbnails());
+        break;
+    }
+    drainGtkEvents();
+    field = findIn<Gtk::Entry>(view->treeView());
+    ASSERT_TRUE(field) << "the rename stays open";
+    EXPECT_EQ(field->get_text(), "HalfNam");
+    EXPECT_EQ(field->get_position(), 4);
+    if (item) EXPECT_EQ(item->title(), left) << "nothing is taken before the user ends the rename";
+
+    pressKey(GTK_WIDGET(window->gobj()), ending == Ending::Return ? GDK_KEY_Return : GDK_KEY_Escape,
+             GdkModifierType(0));
+    drainGtkEvents();
+    EXPECT_FALSE(findIn<Gtk::Entry>(view->treeView()));
+    MindMapStoreItem* named = folder ? static_cast<MindMapStoreItem*>(store->folderByGuid(guid)) : map(guid);
+    const bool taken = ending == Ending::Return;
+    if (named) EXPECT_EQ(named->title(), taken ? "HalfNam" : left);
+    else ASSERT_EQ(event, StoreEvent::Gone);
+    // No other item took the text.
+    const std::function<void(MindMapStoreItem*)> noOther = [&](MindMapStoreItem* each) {
+        EXPECT_TRUE(each == named || each->title() != "HalfNam") << each->title();
+        for (size_t index = 0; index < each->childCount(); ++index) noOther(each->childAtIndex(index));
+    };
+    noOther(store->rootFolder());
+    ASSERT_EQ(log.logged.size(), !named && taken ? 1u : 0u);
+    if (!log.logged.empty()) {
+        EXPECT_EQ(log.logged[0].title, localized(LocalExplorerAdapter::RenameGoneKey));
+        EXPECT_EQ(log.logged[0].message, localizedFormat(LocalExplorerAdapter::RenameGoneTextKey, {"HalfNam"}));
+    }
+    // The rows held back are the store's rows now.
+    int64_t topRows = 0;
+    for (int64_t row = 0; row < outline().numberOfRows(); ++row) topRows += outline().levelForRow(row) == 0;
+    EXPECT_EQ(int64_t(view->treeView().get_model()->children().size()), topRows);
+    if (named && !explorer->adapter().isSearching())
+        EXPECT_EQ(view->pathForItem(named).size(), named->parent() == store->rootFolder() ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryItemAndChange, SideBarRenameUnderChangeTest,
+                         ::testing::Combine(::testing::Values(SideBarItem::Map, SideBarItem::Folder),
+                                            ::testing::Values(StoreEvent::MapComesIn, StoreEvent::Moved,
+                                                              StoreEvent::FilteredOut, StoreEvent::Gone,
+                                                              StoreEvent::ThumbnailsShown),
+                                            ::testing::Values(Ending::Return, Ending::Escape)));
+
+INSTANTIATE_TEST_SUITE_P(RecycleBin, SideBarRenameUnderChangeTest,
+                         ::testing::Combine(::testing::Values(SideBarItem::BinnedMap),
+                                            ::testing::Values(StoreEvent::MapComesIn, StoreEvent::Moved,
+                                                              StoreEvent::Gone, StoreEvent::ThumbnailsShown),
+                                            ::testing::Values(Ending::Return, Ending::Escape)));
 
 } // namespace
