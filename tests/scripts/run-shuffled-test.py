@@ -39,6 +39,8 @@ STAND_IN = textwrap.dedent('''\
         with open(os.environ["STAND_IN_PID_FILE"], "w") as pid:
             pid.write(str(held.pid))
         time.sleep(600)
+    if mode == "crash":
+        os.abort()
     if mode == "one-unreported":
         mine = mine[1:]
     report = next(arg.split(":", 1)[1] for arg in sys.argv if arg.startswith("--gtest_output=json:"))
@@ -79,12 +81,12 @@ class ShuffledStage(unittest.TestCase):
 
     # A build whose ctest knows the stand-in's tests (as many as make it shared out among the
     # cores) and the scripts given, each a shell command.
-    def build(self, mode, scripts=()):
+    def build(self, mode, scripts=(), windows=25):
         build = os.path.join(self.folder, "build")
         os.makedirs(build, exist_ok=True)
         lines = []
         environment = f"STAND_IN_MODE={mode};STAND_IN_PID_FILE={self.pid_file}"
-        for number in range(25):
+        for number in range(windows):
             name = f"Fake.Window{number}"
             lines.append(f'add_test([=[{name}]=] "{self.stand_in}" "--gtest_filter={name}")')
             lines.append(f'set_tests_properties([=[{name}]=] PROPERTIES LABELS "xvfb" '
@@ -95,12 +97,12 @@ class ShuffledStage(unittest.TestCase):
             out.write("\n".join(lines) + "\n")
         return build
 
-    def stage(self, build, limit=None):
+    def stage(self, build, limit=None, seed="7"):
         environment = dict(os.environ)
         if limit:
             environment["TARNWICK_PROGRAM_LIMIT_SECONDS"] = str(limit)
         started = time.monotonic()
-        run = subprocess.run([sys.executable, RUNNER, build, "7"], capture_output=True, encoding="utf-8",
+        run = subprocess.run([sys.executable, RUNNER, build, seed], capture_output=True, encoding="utf-8",
                              env=environment, timeout=120)
         return run.returncode, run.stdout + run.stderr, time.monotonic() - started
 
@@ -109,12 +111,28 @@ class ShuffledStage(unittest.TestCase):
             ("all", 0, ""),
             ("early", 1, "it ended without reporting its tests"),
             ("one-unreported", 1, "not run: "),
+            ("crash", 1, "it was ended by signal SIGABRT"),
         ]
         for mode, status, said in rows:
             with self.subTest(mode=mode):
                 code, output, _ = self.stage(self.build(mode))
                 self.assertEqual(code, status, output)
                 self.assertIn(said, output)
+
+    def test_a_build_without_test_programs_fails(self):
+        for scripts in [(), [("Script.x", "true")]]:
+            with self.subTest(scripts=scripts):
+                code, output, _ = self.stage(self.build("all", scripts, windows=0))
+                self.assertEqual(code, 1, output)
+                self.assertIn("lists no test programs, so no test would run", output)
+
+    # Google Test takes 0 for a seed from the clock: the seed printed would not give the order again.
+    def test_a_seed_that_would_not_give_the_same_order_again_is_refused(self):
+        for seed in ["", "0", "-3"]:
+            with self.subTest(seed=seed):
+                code, output, _ = self.stage(self.build("all"), seed=seed)
+                self.assertEqual(code, 2, output)
+                self.assertEqual(output, "usage: run-shuffled.py <build dir> [seed, a whole number from 1 to 99999]\n")
 
     def test_a_hung_program_ends_at_its_limit_though_a_process_outside_its_group_holds_its_output(self):
         code, output, seconds = self.stage(self.build("hang"), limit=2)
