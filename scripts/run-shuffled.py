@@ -34,6 +34,12 @@ OUTPUT_GRACE_SECONDS = 10
 WINDOWS_WORTH_SHARING = 20
 # Google Test's own pattern of the tests it leaves out unless asked.
 DISABLED_TESTS = ("DISABLED_*", "*/DISABLED_*")
+# Google Test reads its flags also from variables of these prefixes, and the caller's would choose
+# other tests than the stage lists (GTEST_FILTER, TESTBRIDGE_TEST_ONLY, GTEST_ALSO_RUN_DISABLED_TESTS)
+# or none (GTEST_REPEAT=0, a share of GTEST_TOTAL_SHARDS), also in the programs the scripts start;
+# the others change only how a failure shows (GTEST_FAIL_FAST, GTEST_BREAK_ON_FAILURE) or what is
+# printed and where (GTEST_BRIEF, GTEST_OUTPUT), which the stage chooses. It runs without any of them.
+GTEST_VARIABLES = ("GTEST_", "TESTBRIDGE_")
 # Google Test takes 0 for a seed from the clock, and wraps those above its largest.
 SEED = re.compile(r"[1-9][0-9]{0,4}")
 
@@ -53,11 +59,13 @@ def test_programs(build):
     others = []
     for test in ctest_listing(build):
         command = test.get("command") or []
-        if len(command) < 2 or not any(arg.startswith("--gtest_filter=") for arg in command):
+        # The program comes right before the test's filter, after what it is run through.
+        place = next((place for place, arg in enumerate(command) if arg.startswith("--gtest_filter=")), 0)
+        if place == 0:
             others.append(test["name"])
             continue
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-        entry = programs.setdefault(command[0], {
+        entry = programs.setdefault(command[place - 1], {
             "cwd": properties.get("WORKING_DIRECTORY", build),
             "environment": properties.get("ENVIRONMENT", []),
             "windows": 0,
@@ -212,6 +220,11 @@ def main():
     build = sys.argv[1]
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randint(1, 99999)
     print(f"shuffled runs of every test program, --gtest_random_seed={seed}", flush=True)
+    ignored = sorted(name for name in os.environ if name.startswith(GTEST_VARIABLES))
+    for name in ignored:
+        del os.environ[name]
+    if ignored:
+        print(f"the caller's {' '.join(ignored)} left out: the stage chooses which tests run and how", flush=True)
     try:
         programs, others = test_programs(build)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
