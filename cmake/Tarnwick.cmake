@@ -19,6 +19,9 @@ function(tarnwick_library target)
   endif()
 endfunction()
 
+# What ctest runs each test of a test program through, and what lists the program's tests.
+set(TARNWICK_TEST_LAUNCHER ${CMAKE_SOURCE_DIR}/tests/support/run-one-test.sh)
+
 # tarnwick_test(<target> [LINKS <targets>...])
 # One test executable per folder under tests/, from every .cpp in it. The target tarnwick_tests
 # builds every test program and what they need, and nothing else.
@@ -63,6 +66,11 @@ function(tarnwick_test target)
   endif()
   add_dependencies(tarnwick_tests ${target})
   add_dependencies(${target} tarnwick_resources)
+  # A test passes only where its program reports it as run, not on the status alone
+  # (tests/support/run-one-test.sh). CMake 3.29 and later take the launcher as TEST_LAUNCHER and
+  # the emulator only for a cross build.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${TARNWICK_TEST_LAUNCHER}
+    TEST_LAUNCHER ${TARNWICK_TEST_LAUNCHER})
   # A test that went quadratic ends the run in minutes instead of never; sanitizer builds on a
   # busy machine list and run tests several times slower than a plain build. The tests are listed
   # when the program is built: listed when ctest starts, each program's list was written anew by
@@ -78,4 +86,10 @@ function(tarnwick_test target)
     gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TARNWICK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300 LABELS headless)
   endif()
+  # After the listing above, in the file gtest_discover_tests names for a program's first listing:
+  # a skip is the launcher's to say.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DTESTS=${CMAKE_CURRENT_BINARY_DIR}/${target}[1]_tests.cmake"
+      -P ${CMAKE_SOURCE_DIR}/cmake/SkipsByStatus.cmake
+    VERBATIM)
 endfunction()

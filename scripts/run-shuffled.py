@@ -4,7 +4,7 @@ that a test that leaves process-wide state behind (settings, singletons, the env
 the run instead of passing by the order it happens to run in; then, through ctest, the tests that
 are scripts or programs of their own rather than a test program's tests.
 
-    run-shuffled.py <build dir> [seed]
+    run-shuffled.py <build dir> [seed, 1 to 99999]
 
 The seed is printed; the same seed gives the same order again. The programs run side by side,
 as many at once as the machine has cores for this process; those whose tests need a display start
@@ -34,6 +34,14 @@ OUTPUT_GRACE_SECONDS = 10
 WINDOWS_WORTH_SHARING = 20
 # Google Test's own pattern of the tests it leaves out unless asked.
 DISABLED_TESTS = ("DISABLED_*", "*/DISABLED_*")
+# Google Test reads its flags also from variables of these prefixes, and the caller's would choose
+# other tests than the stage lists (GTEST_FILTER, TESTBRIDGE_TEST_ONLY, GTEST_ALSO_RUN_DISABLED_TESTS)
+# or none (GTEST_REPEAT=0, a share of GTEST_TOTAL_SHARDS), also in the programs the scripts start;
+# the others change only how a failure shows (GTEST_FAIL_FAST, GTEST_BREAK_ON_FAILURE) or what is
+# printed and where (GTEST_BRIEF, GTEST_OUTPUT), which the stage chooses. It runs without any of them.
+GTEST_VARIABLES = ("GTEST_", "TESTBRIDGE_")
+# Google Test takes 0 for a seed from the clock, and wraps those above its largest.
+SEED = re.compile(r"[1-9][0-9]{0,4}")
 
 
 def ctest_listing(build, *arguments):
@@ -51,11 +59,13 @@ def test_programs(build):
     others = []
     for test in ctest_listing(build):
         command = test.get("command") or []
-        if len(command) < 2 or not any(arg.startswith("--gtest_filter=") for arg in command):
+        # The program comes right before the test's filter, after what it is run through.
+        place = next((place for place, arg in enumerate(command) if arg.startswith("--gtest_filter=")), 0)
+        if place == 0:
             others.append(test["name"])
             continue
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-        entry = programs.setdefault(command[0], {
+        entry = programs.setdefault(command[place - 1], {
             "cwd": properties.get("WORKING_DIRECTORY", build),
             "environment": properties.get("ENVIRONMENT", []),
             "windows": 0,
@@ -125,15 +135,27 @@ def finish(process):
         return f"\nits output was still held open {OUTPUT_GRACE_SECONDS} s after it was killed\n"
 
 
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return str(number)
+
+
 def run(program, entry, seed, shard, shards):
     start = time.monotonic()
     environment = program_environment(entry)
     environment["GTEST_SHARD_INDEX"] = str(shard)
     environment["GTEST_TOTAL_SHARDS"] = str(shards)
     try:
-        expected = tests_of_share(listed_tests(program, entry), shard, shards)
+        listed = listed_tests(program, entry)
     except (RuntimeError, OSError, subprocess.TimeoutExpired) as error:
         return "not listed", f"its tests could not be listed: {error}\n", time.monotonic() - start
+    # A program that ends with status 0 before it lists anything would pass with nothing run.
+    expected = tests_of_share(listed, shard, shards)
+    if not expected:
+        said = f"its share of its {len(listed)} tests is empty" if listed else "it lists no tests"
+        return "no tests", said + "\n", time.monotonic() - start
     with tempfile.TemporaryDirectory() as folder:
         report = os.path.join(folder, "report.json")
         # A group of its own: a program past its limit ends with its display and whatever else it
@@ -160,6 +182,10 @@ def run(program, entry, seed, shard, shards):
             status = "not all run"
             output += (f"\nit ran {len(expected) - len(missing)} of its {len(expected)} tests; not run: "
                        + " ".join(missing[:10]) + (" ..." if len(missing) > 10 else "") + "\n")
+    elif status < 0:
+        output += f"\nit was ended by signal {signal_name(-status)}\n"
+    else:
+        output += f"\nit ended with status {status}\n"
     return status, output, time.monotonic() - start
 
 
@@ -188,13 +214,24 @@ def run_ctest(build, names, workers):
 
 
 def main():
+    if len(sys.argv) not in (2, 3) or len(sys.argv) == 3 and not SEED.fullmatch(sys.argv[2]):
+        print("usage: run-shuffled.py <build dir> [seed, a whole number from 1 to 99999]", flush=True)
+        return 2
     build = sys.argv[1]
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randint(1, 99999)
     print(f"shuffled runs of every test program, --gtest_random_seed={seed}", flush=True)
+    ignored = sorted(name for name in os.environ if name.startswith(GTEST_VARIABLES))
+    for name in ignored:
+        del os.environ[name]
+    if ignored:
+        print(f"the caller's {' '.join(ignored)} left out: the stage chooses which tests run and how", flush=True)
     try:
         programs, others = test_programs(build)
     except (RuntimeError, subprocess.TimeoutExpired) as error:
         print(error, flush=True)
+        return 1
+    if not programs:
+        print(f"the build in {build} lists no test programs, so no test would run", flush=True)
         return 1
     workers = len(os.sched_getaffinity(0))
     # The tests that show windows take longest: a program with many of them is shared out among

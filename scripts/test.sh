@@ -43,6 +43,13 @@ stage() {
   fi
 }
 
+# Google Test takes its flags also from the environment: the caller's would choose other tests than
+# the stages list or none, in the listings the builds make and in the programs the scripts start too.
+for name in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do
+  echo "the caller's $name is left out: the stages choose which tests run and how"
+  unset "$name"
+done
+
 stage "build (GCC)" bash scripts/build.sh
 
 build=${TARNWICK_BUILD_DIR:-build}
@@ -57,7 +64,9 @@ if [ "${TARNWICK_SANITIZERS:-1}" != 0 ]; then
     -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF >/dev/null
   stage "build (sanitizers)" cmake --build "$san" --target tarnwick_tests -j"$(nproc)"
   # The sanitizers' options and suppressions come with the build (TARNWICK_SANITIZE in CMakeLists.txt).
-  stage "ctest (sanitizers)" ctest --test-dir "$san" --output-on-failure -j"$(nproc)"
+  # A build that lists no tests fails rather than passes; a test of a test program passes only
+  # where the program reports it as run (tests/support/run-one-test.sh).
+  stage "ctest (sanitizers)" ctest --test-dir "$san" --output-on-failure --no-tests=error -j"$(nproc)"
 fi
 
 if [ ${#left_behind[@]} -gt 0 ]; then

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Without Xvfb, a test program whose tests need a display skips them and a script test that drives
-# the whole program skips (77), and neither leaves anything in TMPDIR; where the run promises a
-# display (CI=true) both fail instead.
-#   no-display-test.sh <test program that needs a display> <tw_with_display>
+# Without Xvfb, a test program whose tests need a display skips them, so does ctest's launcher of its
+# tests (77), and a script test that drives the whole program skips (77), and none leaves anything in
+# TMPDIR; where the run promises a display (CI=true) the program and the script fail instead.
+#   no-display-test.sh <test program that needs a display> <tw_with_display> <run-one-test.sh>
 set -euo pipefail
-program=${1:?test program} with_display=${2:?tw_with_display}
+program=${1:?test program} with_display=${2:?tw_with_display} launcher=${3:?run-one-test.sh}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/empty" "$tmp/tmp"
@@ -20,6 +20,12 @@ grep -q "^\[ RUN" "$tmp/out" && { cat "$tmp/out"; fail "tests ran without a disp
 status=0
 "${without_xvfb[@]}" CI=true "$program" >"$tmp/out" 2>&1 || status=$?
 [ "$status" != 0 ] || fail "under CI=true the tests passed without a display"
+
+# Google Test reports the tests of a skipped environment as run and passed: the launcher reads the
+# skip from the report (under CI it passes on the failure above).
+status=0
+"${without_xvfb[@]}" "$launcher" "$program" >"$tmp/out" 2>&1 || status=$?
+[ "$status" = 77 ] || { cat "$tmp/out"; fail "without Xvfb the launcher ended with $status, not 77"; }
 
 status=0
 "${without_xvfb[@]}" "$with_display" true 2>"$tmp/out" || status=$?

@@ -27,8 +27,10 @@ public:
         const char* ci = std::getenv("CI");
         if (ci && std::strcmp(ci, "true") == 0) FAIL() << "no display, though CI provides one";
         if (xvfbInstalled()) FAIL() << "Xvfb is installed but gave no display";
-        // Google Test counts the tests an environment skipped as passed: ctest learns of the skip
-        // from the line it looks for in a skipped test's output.
+        // Google Test counts the tests an environment skipped as passed and reports them as run:
+        // the report says the skip for ctest's launcher (tests/support/run-one-test.sh), the line
+        // for whoever reads the output.
+        ::testing::Test::RecordProperty("skipped_by_environment", "no display: Xvfb is not installed");
         std::printf("[  SKIPPED ] no display: Xvfb is not installed\n");
         GTEST_SKIP() << "no display: Xvfb is not installed";
     }
