@@ -191,6 +191,11 @@ void EditorWindowController::setExplorerNavigationItems(std::vector<ExplorerNavi
 
 void EditorWindowController::syncExplorerSegments()
 {
+    if (_view && _view->explorerEditOpen()) {
+        _explorerSegmentsHeld = true;
+        return;
+    }
+    _explorerSegmentsHeld = false;
     const int current = _selectedExplorerTab >= 0 ? _selectedExplorerTab : 0;
     std::vector<ExplorerSegment> segments;
     int selected = 0;
@@ -201,6 +206,11 @@ void EditorWindowController::syncExplorerSegments()
         segments.push_back({item.iconName(), item.title(), index});
     }
     if (_view) _view->setExplorerSegments(segments, selected);
+}
+
+void EditorWindowController::userEditingEnded()
+{
+    if (_explorerSegmentsHeld) syncExplorerSegments();
 }
 
 void EditorWindowController::explorerSegmentsChanged(int tag)

@@ -110,6 +110,8 @@ public:
 
     virtual void selectInspectorTab(int /*index*/) {}
     virtual void setExplorerSegments(const std::vector<ExplorerSegment>& /*segments*/, int /*selected*/) {}
+    // A name is being typed into one of the side bar's lists.
+    virtual bool explorerEditOpen() const { return false; }
     virtual void selectExplorerTab(int /*index*/) {}
 
     virtual void setProgressVisible(bool /*visible*/) {}
@@ -205,7 +207,11 @@ public:
     // items are not owned; whoever owns them hands an empty list before they go.
     void setExplorerNavigationItems(std::vector<ExplorerNavigationItem*> items);
     const std::vector<ExplorerNavigationItem*>& explorerNavigationItems() const { return _navigationItems; }
+    // The side bar's tabs follow their explorers (a cloud connected or signed out); not while the
+    // user types a name into one of its lists, which would go with its tab: then once that ends.
     void syncExplorerSegments();
+    // Something the user typed into the window may have ended.
+    void userEditingEnded();
     // A pane's state changed by itself: the window validates its controls when idle.
     void setNeedsValidation()
     {
@@ -286,4 +292,5 @@ private:
     double _activityPaneHeight = 0;
     bool _progressVisible = false;
     bool _windowLoaded = false;
+    bool _explorerSegmentsHeld = false;
 };

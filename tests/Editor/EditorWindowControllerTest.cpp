@@ -69,6 +69,7 @@ public:
         selectedSegment = selected;
     }
     void selectExplorerTab(int index) override { explorerTab = index; }
+    bool explorerEditOpen() const override { return renaming; }
     void setProgressVisible(bool visible) override { log.push_back(visible ? "progress shown" : "progress hidden"); }
     void setProgressTitle(const std::string& title) override { progressTitle = title; }
     void setStyleToolbarVisible(bool visible, bool animated) override
@@ -84,6 +85,8 @@ public:
     std::string disclosureToolTip, progressTitle;
     std::vector<ExplorerSegment> segments;
     int selectedSegment = -1, explorerTab = -1;
+    // A name is being typed into one of the side bar's lists.
+    bool renaming = false;
 };
 
 class FakeItem : public ExplorerNavigationItem {
@@ -377,6 +380,27 @@ TEST_F(EditorWindowControllerTest, ExplorerSegmentsSkipDisabledItemsAndAreTagged
 
     controller.explorerSegmentsChanged(9);
     EXPECT_EQ(view.explorerTab, 2) << "a tag without a tab changes nothing";
+}
+
+// A cloud signed out while the user types a name into its list: its tab, with the rename, stays
+// until the user ends it.
+TEST_F(EditorWindowControllerTest, ATabWaitsForTheRenameTypedIntoItsListBeforeItGoes)
+{
+    FakeItem local("local", true), dropbox("dropbox", true);
+    controller.setView(&view);
+    controller.setExplorerNavigationItems({&local, &dropbox});
+    controller.explorerSegmentsChanged(1);
+    ASSERT_EQ(view.segments.size(), 2u);
+    view.renaming = true;
+    dropbox.isEnabled = false;
+    controller.syncExplorerSegments();
+    EXPECT_EQ(view.segments.size(), 2u);
+    controller.userEditingEnded();
+    EXPECT_EQ(view.segments.size(), 2u) << "still typed";
+    view.renaming = false;
+    controller.userEditingEnded();
+    ASSERT_EQ(view.segments.size(), 1u);
+    EXPECT_EQ(view.segments[0].tag, 0);
 }
 
 TEST_F(EditorWindowControllerTest, AMapSwitchBringsItsProviderForwardButLeavesTheSetUpTab)

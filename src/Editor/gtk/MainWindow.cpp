@@ -788,9 +788,10 @@ void MainWindow::on_grab_notify(bool wasGrabbed)
 
 void MainWindow::reportEditingEnded()
 {
-    if (!_editingEnded || _closing || _editingEndedIdle.connected()) return;
+    if (_closing || _editingEndedIdle.connected()) return;
     // Once the edit's end has run its course: the widget that ended it may still be going.
     _editingEndedIdle = Glib::signal_idle().connect([this] {
+        _controller.userEditingEnded();
         if (_editingEnded) _editingEnded();
         return false;
     });
@@ -1179,6 +1180,11 @@ void MainWindow::setExplorerSegments(const std::vector<ExplorerSegment>& segment
     _explorerSegments->show_all();
     _selectedExplorerSegment = selected;
     markSelected(_explorerSegments.get(), segments.size(), selected);
+}
+
+bool MainWindow::explorerEditOpen() const
+{
+    return cellEditOpenInside(const_cast<Gtk::Stack&>(_explorerTabs));
 }
 
 void MainWindow::selectExplorerTab(int index)

@@ -241,6 +241,7 @@ private:
     void setFeedbackDisclosure(bool on, const std::string& toolTip) override;
     void selectInspectorTab(int index) override;
     void setExplorerSegments(const std::vector<ExplorerSegment>& segments, int selected) override;
+    bool explorerEditOpen() const override;
     void selectExplorerTab(int index) override;
     void setProgressVisible(bool visible) override;
     void setProgressTitle(const std::string& title) override;
