@@ -149,6 +149,8 @@ public:
     // Something the user had open may have ended (the keyboard moved, a dialog closed): the work
     // held for it runs once nothing is open any more.
     void userEditingMayHaveEnded();
+    // Work waits for the user's edit or dialog to end.
+    bool holdsWork() const { return !_heldWork.empty(); }
 
     std::shared_ptr<MindMapStorage> produceStorage(MindMapProvider* provider, const std::string& storageId);
     std::optional<HistoryPoint> captureCurrentState();

@@ -468,6 +468,7 @@ TarnwickApplication::~TarnwickApplication()
     if (_controller) _controller->terminateSingletonDocument();
     if (EditorInterfaceInstance() == _controller.get()) SetEditorInterfaceInstance(nullptr);
     _controller.reset();
+    if (_documentScheduler) _documentScheduler->cancel(std::exchange(_heldWorkRetry, 0));
     _documentScheduler.reset();
     // No main loop runs past this point: what is left is written now, and later changes at once.
     if (_ownsStore) UserDefaults::standard().setWriteScheduler(nullptr);
@@ -874,6 +875,15 @@ void TarnwickApplication::resumeHeldWork()
 {
     if (_controller) _controller->userEditingMayHaveEnded();
     askAboutHeldFiles();
+    // A drag or a dialog's loop ends by leaving its mode of the main loop, where the keyboard need
+    // not move (a click on the canvas moves it as the press begins): what still waits is looked at
+    // again once that mode is left.
+    const bool waiting = !_heldFiles.empty() || (_controller && _controller->holdsWork());
+    if (waiting && _documentScheduler && _documentScheduler->isHoldingBack() && _heldWorkRetry == 0)
+        _heldWorkRetry = _documentScheduler->schedule(0, false, [this] {
+            _heldWorkRetry = 0;
+            resumeHeldWork();
+        });
 }
 
 bool TarnwickApplication::dialogInFront() const

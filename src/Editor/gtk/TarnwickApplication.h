@@ -232,6 +232,7 @@ private:
     // The dialogs that run their own loop; when the last one ends, held files go on.
     int _modalSessions = 0;
     sigc::connection _heldWorkResumed;
+    DocumentScheduler::Handle _heldWorkRetry = 0;
     // Answers later starts; the first thing to go, as the answer of a program that is going away.
     std::unique_ptr<HandOverService> _handOver;
     StoreClaim _storeClaim = StoreClaim::Pending;

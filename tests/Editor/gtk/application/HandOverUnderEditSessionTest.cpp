@@ -77,6 +77,42 @@ TEST_F(HandOverUnderEditSessionTest, AFileHandedOverWaitsUntilTheUserEndsTheEdit
             return ::testing::AssertionSuccess();
         };
     };
+    // A row of one of the window's lists, clicked so that F2 renames it.
+    const auto clickRow = [&](std::function<std::string()> name) {
+        return [&application, name]() -> ::testing::AssertionResult {
+            Element row;
+            const auto found = [&] {
+                for (const Element& cell : application.findAll(ATSPI_ROLE_TABLE_CELL))
+                    if (cell.name == name() || cell.name.rfind(name() + "\n", 0) == 0) {
+                        row = cell;
+                        return true;
+                    }
+                return false;
+            };
+            if (auto shown = eventually(found, "the row " + name()); !shown) return shown;
+            if (runCommand({"xdotool", "mousemove", std::to_string(row.centreX()), std::to_string(row.centreY()),
+                            "click", "1"}) != 0)
+                return ::testing::AssertionFailure() << "no click";
+            return ::testing::AssertionSuccess();
+        };
+    };
+    // F2 on the list that holds the keyboard: its rename's field takes the keyboard from it (the
+    // field itself is not shown to a screen reader).
+    const auto renameTo = [&](const std::string& text) {
+        return [&application, &title, text]() -> ::testing::AssertionResult {
+            const auto listHoldsKeys = [&] {
+                for (const Element& list : application.findAll(ATSPI_ROLE_TREE_TABLE))
+                    if (list.focused) return true;
+                return false;
+            };
+            if (auto clicked = eventually(listHoldsKeys, "the list to hold the keyboard"); !clicked) return clicked;
+            if (auto pressed = application.pressKeys(title, {"F2"}); !pressed) return pressed;
+            if (auto open = eventually([&] { return !listHoldsKeys(); }, "the rename's field to take the keyboard");
+                !open)
+                return open;
+            return application.typeText(title, text);
+        };
+    };
     struct Row {
         const char* what;
         Step begin;
@@ -102,6 +138,11 @@ TEST_F(HandOverUnderEditSessionTest, AFileHandedOverWaitsUntilTheUserEndsTheEdit
              return ::testing::AssertionSuccess();
          },
          "finished typing", "Half noted"},
+        {"a topic renamed in the outline",
+         steps({keys({"ctrl+1"}), clickRow([] { return std::string("First"); }), renameTo("Half renamed")}),
+         keys({"Return"}), "finished typing", "Half renamed"},
+        {"a map renamed in the side bar", steps({clickRow([&] { return title; }), renameTo("Half named")}),
+         keys({"Return"}), "finished typing", "Half named"},
         {"Mail's options",
          steps({[&] { return application.chooseMenuItem("Mind Map", "Mail Mind Map…"); },
                 [&] { return application.waitFor(ATSPI_ROLE_CHECK_BOX, "PDF Document"); }}),
