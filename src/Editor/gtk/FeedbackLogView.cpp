@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/cellrenderertext.h>
 
 FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     : _controller(controller), _store(Gtk::ListStore::create(_columns))
@@ -19,7 +20,14 @@ FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     }
     _tree.append_column("", _columns.text);
     _tree.append_column("", _columns.time);
-    if (auto* text = _tree.get_column(1)) text->set_expand(true);
+    if (auto* text = _tree.get_column(1)) {
+        text->set_expand(true);
+        // A row shows what the pane's width holds of its text and asks for no more: laid out
+        // whole, a server's message or a path would widen the side bar and the window with it.
+        // The details show the whole text.
+        if (auto* renderer = dynamic_cast<Gtk::CellRendererText*>(text->get_first_cell()))
+            renderer->property_ellipsize() = Pango::ELLIPSIZE_END;
+    }
     _tree.signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column) {
         if (path.empty()) return;
         int64_t columnIndex = -1;
