@@ -39,12 +39,29 @@ FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     add(_tree);
     _tree.show();
+    _tree.signal_hierarchy_changed().connect([this](Gtk::Widget*) { realizeWithWindow(); });
     _controller.setTable(this);
 }
 
 FeedbackLogView::~FeedbackLogView()
 {
+    _windowRealized.disconnect();
     _controller.setTable(nullptr);
+}
+
+void FeedbackLogView::realizeWithWindow()
+{
+    // A closed pane hides the log, which a window shown with the pane closed never realizes; a
+    // screen reader still finds its rows and asks where they are, and GTK's table answers that
+    // only once realized, logging criticals otherwise. The log is realized with its window,
+    // shown or not.
+    _windowRealized.disconnect();
+    // The table's own: it leaves the view as the view goes.
+    Gtk::Widget* window = _tree.get_toplevel();
+    if (!window || !window->get_is_toplevel()) return;
+    const auto realize = [this] { gtk_widget_realize(GTK_WIDGET(_tree.gobj())); };
+    _windowRealized = window->signal_realize().connect(realize, true);
+    if (window->get_realized()) realize();
 }
 
 std::string FeedbackLogView::iconName(const std::string& image)
