@@ -27,6 +27,7 @@
 #include "platform/Localizer.h"
 #include "platform/NetworkController.h"
 #include "platform/UserDefaults.h"
+#include "platform/gtk/ClosedMenuActivation.h"
 #include "platform/gtk/DefunctAccessibles.h"
 #include "platform/gtk/GioReachability.h"
 #include "platform/gtk/GtkDesktopPorts.h"
@@ -492,6 +493,7 @@ void TarnwickApplication::on_startup()
     pango_cairo_font_map_get_default();
     installGtkDesktopPorts();
     answerStatesOfDefunctAccessibles();
+    activateItemsOfClosedMenusDirectly();
     // The application's own PDF viewer, when the panels installed it, comes first.
     static GtkPdfPageViewer pdfViewer;
     if (!PdfPreviewManager::hasViewer()) PdfPreviewManager::setViewer(&pdfViewer);
