@@ -575,7 +575,7 @@ MainWindow& TarnwickApplication::singletonWindow()
         _window->setErrorHandler([this](const Error& error) { presentError(error); });
         _window->setCloseHandler([this] {
             if (!_controller) return true;
-            if (quitEndsHeldFileQuestion()) return false;
+            if (quitEndsOpenQuestion()) return false;
             ErrorDeferral deferral(*this);
             if (!_controller->mindMapEditorWillClose()) return false;
             // Closing the last window is a quit: it waits for the termination processes.
@@ -986,11 +986,15 @@ void TarnwickApplication::showStoreUnusable(const Error& cause)
     showAlert(error);
 }
 
-bool TarnwickApplication::quitEndsHeldFileQuestion()
+bool TarnwickApplication::quitEndsOpenQuestion()
 {
-    // The question's caller holds the document until it is answered: the question is closed, its
-    // file named with the others the quit leaves, and the quit goes on in the main loop.
-    if (!_askingAboutHeldFiles || g_main_depth() <= 1) return false;
+    // A question's caller holds what it asks about (the document, the store, a map to delete)
+    // until it is answered, and goes on with it then: the question is closed as its window's
+    // close would close it, a held file is named with the others the quit leaves, and the quit
+    // goes on in the main loop once the caller is done.
+    if (g_main_depth() <= 1) return false;
+    // The quit's own question about a map that could not be saved waits for the user's answer.
+    if (_controller && _controller->isAskingToQuit()) return true;
     _quitRequested = true;
     answerOpenDialogs();
     finishQuitInMainLoop();
@@ -1003,7 +1007,7 @@ void TarnwickApplication::requestQuit()
         quit();
         return;
     }
-    if (quitEndsHeldFileQuestion()) return;
+    if (quitEndsOpenQuestion()) return;
     {
         ErrorDeferral deferral(*this);
         importPendingGettingStarted();
