@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/cellrenderertext.h>
 
 FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     : _controller(controller), _store(Gtk::ListStore::create(_columns))
@@ -19,7 +20,14 @@ FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     }
     _tree.append_column("", _columns.text);
     _tree.append_column("", _columns.time);
-    if (auto* text = _tree.get_column(1)) text->set_expand(true);
+    if (auto* text = _tree.get_column(1)) {
+        text->set_expand(true);
+        // A row shows what the pane's width holds of its text and asks for no more: laid out
+        // whole, a server's message or a path would widen the side bar and the window with it.
+        // The details show the whole text.
+        if (auto* renderer = dynamic_cast<Gtk::CellRendererText*>(text->get_first_cell()))
+            renderer->property_ellipsize() = Pango::ELLIPSIZE_END;
+    }
     _tree.signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn* column) {
         if (path.empty()) return;
         int64_t columnIndex = -1;
@@ -31,12 +39,29 @@ FeedbackLogView::FeedbackLogView(FeedbackController& controller)
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     add(_tree);
     _tree.show();
+    _tree.signal_hierarchy_changed().connect([this](Gtk::Widget*) { realizeWithWindow(); });
     _controller.setTable(this);
 }
 
 FeedbackLogView::~FeedbackLogView()
 {
+    _windowRealized.disconnect();
     _controller.setTable(nullptr);
+}
+
+void FeedbackLogView::realizeWithWindow()
+{
+    // A closed pane hides the log, which a window shown with the pane closed never realizes; a
+    // screen reader still finds its rows and asks where they are, and GTK's table answers that
+    // only once realized, logging criticals otherwise. The log is realized with its window,
+    // shown or not.
+    _windowRealized.disconnect();
+    // The table's own: it leaves the view as the view goes.
+    Gtk::Widget* window = _tree.get_toplevel();
+    if (!window || !window->get_is_toplevel()) return;
+    const auto realize = [this] { gtk_widget_realize(GTK_WIDGET(_tree.gobj())); };
+    _windowRealized = window->signal_realize().connect(realize, true);
+    if (window->get_realized()) realize();
 }
 
 std::string FeedbackLogView::iconName(const std::string& image)

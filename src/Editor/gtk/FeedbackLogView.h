@@ -37,9 +37,11 @@ private:
     };
 
     void performIfValid(const std::string& action);
+    void realizeWithWindow();
 
     FeedbackController& _controller;
     Columns _columns;
     Glib::RefPtr<Gtk::ListStore> _store;
     Gtk::TreeView _tree;
+    sigc::connection _windowRealized;
 };

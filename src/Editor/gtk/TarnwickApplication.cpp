@@ -27,6 +27,7 @@
 #include "platform/Localizer.h"
 #include "platform/NetworkController.h"
 #include "platform/UserDefaults.h"
+#include "platform/gtk/ClosedMenuActivation.h"
 #include "platform/gtk/DefunctAccessibles.h"
 #include "platform/gtk/GioReachability.h"
 #include "platform/gtk/GtkDesktopPorts.h"
@@ -493,6 +494,7 @@ void TarnwickApplication::on_startup()
     pango_cairo_font_map_get_default();
     installGtkDesktopPorts();
     answerStatesOfDefunctAccessibles();
+    activateItemsOfClosedMenusDirectly();
     // The application's own PDF viewer, when the panels installed it, comes first.
     static GtkPdfPageViewer pdfViewer;
     if (!PdfPreviewManager::hasViewer()) PdfPreviewManager::setViewer(&pdfViewer);
@@ -576,7 +578,7 @@ MainWindow& TarnwickApplication::singletonWindow()
         _window->setEditingEndedHandler([this] { resumeHeldWork(); });
         _window->setCloseHandler([this] {
             if (!_controller) return true;
-            if (quitEndsHeldFileQuestion()) return false;
+            if (quitEndsOpenQuestion()) return false;
             ErrorDeferral deferral(*this);
             if (!_controller->mindMapEditorWillClose()) return false;
             // Closing the last window is a quit: it waits for the termination processes.
@@ -1002,11 +1004,15 @@ void TarnwickApplication::showStoreUnusable(const Error& cause)
     showAlert(error);
 }
 
-bool TarnwickApplication::quitEndsHeldFileQuestion()
+bool TarnwickApplication::quitEndsOpenQuestion()
 {
-    // The question's caller holds the document until it is answered: the question is closed, its
-    // file named with the others the quit leaves, and the quit goes on in the main loop.
-    if (!_askingAboutHeldFiles || g_main_depth() <= 1) return false;
+    // A question's caller holds what it asks about (the document, the store, a map to delete)
+    // until it is answered, and goes on with it then: the question is closed as its window's
+    // close would close it, a held file is named with the others the quit leaves, and the quit
+    // goes on in the main loop once the caller is done.
+    if (g_main_depth() <= 1) return false;
+    // The quit's own question about a map that could not be saved waits for the user's answer.
+    if (_controller && _controller->isAskingToQuit()) return true;
     _quitRequested = true;
     answerOpenDialogs();
     finishQuitInMainLoop();
@@ -1019,7 +1025,7 @@ void TarnwickApplication::requestQuit()
         quit();
         return;
     }
-    if (quitEndsHeldFileQuestion()) return;
+    if (quitEndsOpenQuestion()) return;
     {
         ErrorDeferral deferral(*this);
         importPendingGettingStarted();

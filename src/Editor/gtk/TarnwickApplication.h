@@ -188,8 +188,9 @@ private:
     // asked about, as on every road out, and meanwhile the end of the session waits; a second
     // request (signal) ends the program at once, saying what it could not save.
     void quitFromOutside(int signal = 0);
-    // The Quit item or the window's close while a held file is asked about; true when it was put off.
-    bool quitEndsHeldFileQuestion();
+    // The Quit item or the window's close while a question runs its own loop (a screen reader
+    // reaches the menu under it); true when the quit was put off.
+    bool quitEndsOpenQuestion();
     [[noreturn]] void endAtOnce(int signal);
     // false, with what failed, when the open map could not be written.
     bool saveWorkNow(std::string* mapFailure);

@@ -6,6 +6,13 @@
 
 #include <filesystem>
 
+namespace {
+
+// A row at its widest: about the width the window opens with.
+constexpr int RowWidthCharacters = 48;
+
+} // namespace
+
 TerminationWindow::TerminationWindow(TerminationWindowController& controller, Gtk::Window* parent)
     : _controller(controller)
 {
@@ -56,6 +63,10 @@ void TerminationWindow::reloadRows()
             line->pack_start(*Gtk::make_managed<Gtk::Image>(picture), Gtk::PACK_SHRINK);
         auto* text = Gtk::make_managed<Gtk::Label>(row.text);
         text->set_xalign(0.0f);
+        // A step names a file, which a server gave: the window, which takes the width its rows
+        // ask for, keeps its own, and the row shows the name's start and end.
+        text->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+        text->set_max_width_chars(RowWidthCharacters);
         line->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
         _list.append(*line);
     }

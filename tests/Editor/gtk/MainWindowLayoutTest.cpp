@@ -363,3 +363,90 @@ TEST_F(MainWindowLayoutTest, TheExplorerStripKeepsItsButtonsUntilItsTabsChange)
         EXPECT_EQ(!ended, step.sameButtons) << step.what;
     }
 }
+
+namespace {
+
+struct Widths {
+    int minimum = 0;
+    int natural = 0;
+};
+
+Widths widthsOf(Gtk::Widget& widget)
+{
+    Widths widths;
+    widget.get_preferred_width(widths.minimum, widths.natural);
+    return widths;
+}
+
+// The side bar: the split that holds the explorers over the activity pane.
+Gtk::Widget* sideBarOf(Gtk::Widget& log)
+{
+    for (Gtk::Widget* widget = log.get_parent(); widget; widget = widget->get_parent())
+        if (dynamic_cast<Gtk::Paned*>(widget)) return widget;
+    return nullptr;
+}
+
+void expectNoWider(Gtk::Widget& widget, const Widths& before, const char* what)
+{
+    const Widths now = widthsOf(widget);
+    EXPECT_LE(now.minimum, before.minimum) << what << "'s minimum width";
+    EXPECT_LE(now.natural, before.natural) << what << "'s natural width";
+}
+
+} // namespace
+
+// A message of the activity log, whatever a server or the user put in it, leaves the side bar and
+// the window as wide as they were: its row shows what the pane's width holds of it, and its
+// details the whole text. A server's message of one line gave the side bar 840 pixels.
+TEST_F(MainWindowLayoutTest, NoMessageOfTheActivityLogWidensTheSideBarOrTheWindow)
+{
+    FeedbackCenter& center = FeedbackCenter::feedbackCenter();
+    center.clearFeedbackItems();
+    MainWindow& shown = open();
+    shown.controller().feedbackDisclosureClicked();
+    settle();
+    auto* log = dynamic_cast<Gtk::TreeView*>(namedIn(shown, FeedbackController::CellIdentifier));
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->get_mapped()) << "the log is open";
+    // A row of its own asks for its picture, a few letters and its time, whatever its text.
+    center.addItemWithTitle("Copied", "", FeedbackStateInformation);
+    settle();
+    Gtk::Widget* sideBar = sideBarOf(*log);
+    ASSERT_NE(sideBar, nullptr);
+    const Widths windowWidths = widthsOf(shown);
+    const Widths barWidths = widthsOf(*sideBar);
+    const Widths rowWidths = widthsOf(*log);
+    const int allocated = shown.get_allocated_width();
+    const int canvas = shown.canvas().get_allocated_width();
+
+    std::string lines;
+    for (int line = 0; line < 200; ++line) lines += "line " + std::to_string(line) + "\n";
+    const struct {
+        const char* what;
+        std::string title;
+        std::string message;
+    } messages[] = {
+        {"one long line", "Dropbox could not synchronise",
+         "“/Plan.twkx”: the server announced 611 bytes and sent only 305 bytes. /Plan.twkx"},
+        {"one long word, a path", "An older map could not be converted",
+         "/home/user/" + std::string(240, 'a') + ".twk-doc"},
+        {"one long word, a link", "Copied the link", "https://www.example.com/" + std::string(230, 'b')},
+        {"many lines", "The listing failed", lines},
+    };
+    for (const auto& message : messages) {
+        SCOPED_TRACE(message.what);
+        center.addItemWithTitle(message.title, message.message, FeedbackStateError);
+        settle();
+        expectNoWider(shown, windowWidths, "the window");
+        expectNoWider(*sideBar, barWidths, "the side bar");
+        expectNoWider(*log, rowWidths, "the log");
+        EXPECT_EQ(shown.get_allocated_width(), allocated);
+        EXPECT_EQ(shown.canvas().get_allocated_width(), canvas);
+    }
+
+    // A window opened while the log holds them, as when the messages came before the first frame.
+    MainWindow& next = open();
+    expectNoWider(next, windowWidths, "the next window");
+    EXPECT_EQ(next.get_allocated_width(), allocated);
+    center.clearFeedbackItems();
+}

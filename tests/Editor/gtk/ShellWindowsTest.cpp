@@ -76,6 +76,24 @@ TEST(ShellWindowsTest, TheShuttingDownWindowListsTheProcessesAndClosesWhenTheyEn
     EXPECT_EQ(window.rowTexts(), (std::vector<std::string>{"Uploading \"Plans\""}));
     EXPECT_FALSE(closed);
 
+    // A step naming a long path, as a server gave it, keeps the window as wide as a row may make
+    // it; the row keeps the whole text.
+    const auto naturalWidth = [&window] {
+        int minimum = 0, natural = 0;
+        window.get_preferred_width(minimum, natural);
+        return natural;
+    };
+    upload.setAction("Uploading \"/" + std::string(46, 'a') + "\"");
+    controller.processesChanged({&upload});
+    const int widest = naturalWidth();
+    const std::string path = "/Projects/" + std::string(200, 'b') + "/Plans.twkx";
+    upload.setAction("Uploading \"" + path + "\"");
+    controller.processesChanged({&upload});
+    drainGtkEvents();
+    EXPECT_LE(naturalWidth(), widest);
+    EXPECT_LE(window.get_allocated_width(), widest);
+    EXPECT_EQ(window.rowTexts(), (std::vector<std::string>{"Uploading \"" + path + "\""}));
+
     upload.setCompleted();
     controller.processesChanged({});
     drainGtkEvents();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -78,6 +79,58 @@ TEST_F(ApplicationMenuSessionTest, AboutBoxThenOnePreferencesWindowThenWorkOffli
     // A wait for something not to happen: only when the steps above took less than the window.
     std::this_thread::sleep_until(messagesChecked);
     EXPECT_TRUE(application.findAll(ATSPI_ROLE_ALERT).empty()) << "a scheduled message stands in front of the window";
+}
+
+// The maps the store keeps as files, in the trash or not.
+size_t storedMaps(const ApplicationHome& home)
+{
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home.storeFolder(), error))
+        count += entry.path().extension() == ".twkx";
+    return count;
+}
+
+// A screen reader reaches the menu bar while a question holds the keyboard, as a user's keys and
+// clicks cannot: its Quit closes the question as Cancel would and quits, the map the question was
+// about is kept, and GTK complains of nothing. The quit used to take the document and the store
+// from under the question, which stayed up, and the program crashed once it was answered; and
+// every such click on a closed menu's item logged criticals.
+TEST_F(ApplicationMenuSessionTest, AScreenReadersQuitUnderAQuestionClosesItAndQuits)
+{
+    RunningApplication application(home, *bus);
+    ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
+    const size_t maps = storedMaps(home);
+    ASSERT_EQ(maps, 1u);
+    // The side bar's Delete, after the toolbar's, clicked as a user does: the first click puts the
+    // map in the trash, the second asks whether to delete it for good.
+    const auto sideBarDelete = [&application]() -> std::optional<Element> {
+        std::vector<Element> buttons;
+        for (const Element& button : application.findAll(ATSPI_ROLE_PUSH_BUTTON))
+            if (button.name == "Delete") buttons.push_back(button);
+        if (buttons.size() != 2) return std::nullopt;
+        return buttons.back();
+    };
+    std::optional<Element> trash = sideBarDelete();
+    ASSERT_TRUE(trash);
+    ASSERT_TRUE(application.click(*trash));
+    ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TABLE_CELL, "Trash")) << application.log();
+    std::optional<Element> forGood = sideBarDelete();
+    ASSERT_TRUE(forGood);
+    ASSERT_TRUE(application.click(*forGood));
+    std::vector<Element> alerts;
+    ASSERT_TRUE(eventually([&] { return !(alerts = application.findAll(ATSPI_ROLE_ALERT)).empty(); }, "the question"));
+    ASSERT_TRUE(contains(labelsIn(alerts.front()), "Delete the mind map for good?"))
+        << ::testing::PrintToString(labelsIn(alerts.front()));
+
+    std::optional<Element> quit = application.menuItem("Tarnwick", "Quit Tarnwick");
+    ASSERT_TRUE(quit);
+    ASSERT_TRUE(application.performAction(*quit));
+    EXPECT_EQ(application.waitForExit(), 0) << application.log();
+    EXPECT_EQ(storedMaps(home), maps) << "the question was answered as cancelled";
+    const std::string log = application.log();
+    EXPECT_EQ(log.find("-CRITICAL"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-WARNING"), std::string::npos) << log;
 }
 
 } // namespace

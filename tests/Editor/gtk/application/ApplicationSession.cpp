@@ -585,7 +585,44 @@ bool RunningApplication::hasWindow(const std::string& title)
         },
         "'" + name + "' to be shown and enabled", 20s);
     if (!settled) return settled;
+    return click(element);
+}
+
+::testing::AssertionResult RunningApplication::click(const Element& element)
+{
     return clickAt(element.centreX(), element.centreY());
+}
+
+std::optional<Element> RunningApplication::menuItem(const std::string& menu, const std::string& item)
+{
+    std::optional<Element> entry = find(ATSPI_ROLE_MENU, menu);
+    if (!entry) return std::nullopt;
+    // The bar's entry lists its menu's items, shown or not.
+    for (const auto& [bus, path] : childrenOf(entry->bus, entry->path)) {
+        std::optional<AtspiRole> role = roleOf(bus, path);
+        std::optional<std::vector<guint32>> states = statesOf(bus, path);
+        if (!role || !states || nameOf(bus, path) != item) continue;
+        Element element;
+        element.bus = bus;
+        element.path = path;
+        element.role = *role;
+        element.name = item;
+        element.sensitive = hasState(*states, ATSPI_STATE_SENSITIVE);
+        return element;
+    }
+    return std::nullopt;
+}
+
+::testing::AssertionResult RunningApplication::performAction(const Element& element)
+{
+    GVariant* reply =
+        call(element.bus, element.path, "org.a11y.atspi.Action", "DoAction", g_variant_new("(i)", 0), "(b)");
+    if (!reply) return ::testing::AssertionFailure() << "'" << element.name << "' was not there to click";
+    gboolean done = FALSE;
+    g_variant_get(reply, "(b)", &done);
+    g_variant_unref(reply);
+    if (!done) return ::testing::AssertionFailure() << "'" << element.name << "' refused the click";
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult RunningApplication::chooseMenuItem(const std::string& menu, const std::string& item)

@@ -130,8 +130,17 @@ public:
 
     // A click in the middle of the widget, once it is shown and enabled.
     ::testing::AssertionResult click(AtspiRole role, const std::string& name);
+    // A click in the middle of the widget as it was found.
+    ::testing::AssertionResult click(const Element& element);
     // Opens the menu of the menu bar and clicks its item, which must be enabled.
     ::testing::AssertionResult chooseMenuItem(const std::string& menu, const std::string& item);
+    // An item of a menu of the menu bar, open or not, as a screen reader finds it.
+    std::optional<Element> menuItem(const std::string& menu, const std::string& item);
+    // Clicks the widget as a screen reader does, through its accessible's action: no input event,
+    // so nothing that holds the keyboard and pointer (a question) stands in its way. The program
+    // runs the action before it answers this process again: a question the action asks leaves it
+    // deaf to this process until answered.
+    ::testing::AssertionResult performAction(const Element& element);
     // Whether the item of that menu is enabled, as the open menu shows it; the menu is closed again.
     // A shown item is given a few seconds to become enabled (an action's state may follow a moment
     // later), so a disabled answer comes only after that wait; nothing when the item is not shown.
