@@ -168,6 +168,8 @@ ScheduledMessages::applicationServices(std::function<void(const std::string& act
 void ScheduledMessages::checkScheduledAds()
 {
     if (!_services.defaults || !_services.alerts) return;
+    // A timer shows these, while the user may be typing.
+    AlertPanel::Unasked unasked;
     if (checkDropboxChangedMessage()) return;
     if (checkNewFeaturesMessage()) return;
     AdScheduler::checkScheduledAds(*_services.defaults, _services.now ? _services.now : currentWallClockTime,

@@ -289,7 +289,8 @@ void ApplicationActions::deleteSelectedCustomStyle()
     request.style = AlertPanel::Style::Informational;
     request.messageText = localized("action_delete_style_sheet");
     request.informativeText = localizedFormat("delete_stylesheet_dialog_message", {held->description()});
-    request.buttons = {{localized("editor_menu_delete"), "\r"}, {localized("cancel_button_title"), "\033"}};
+    // Deleting takes a click: Return answers nothing.
+    request.buttons = {{localized("editor_menu_delete"), ""}, {localized("cancel_button_title"), "\033"}};
     if (alerts().runModal(request).button != AlertPanel::FirstButtonReturn) return;
     held->unregister();
 }
@@ -366,6 +367,8 @@ void ApplicationActions::dropboxSyncTimeOut(const std::string& report)
     request.messageText = localized("dropbox_sync_timeout_title");
     request.informativeText = formatText("%@\n\n%@", {localized("dropbox_sync_timeout_feedback_request"), report});
     request.buttons = {{localized("action_send_via_mail"), "\r"}, {localized("cancel_button_title"), "\033"}};
+    // A synchronisation that stalls says so while the user may be typing.
+    AlertPanel::Unasked unasked;
     if (alerts().runModal(request).button != AlertPanel::FirstButtonReturn) return;
     const ProductAddresses addresses = _services.addresses ? _services.addresses() : ProductAddresses();
     MailComposer::Message message;

@@ -246,7 +246,9 @@ void EditorDocument::revertDocumentToSaved()
     alert.setAlertStyle(AlertStyle::Warning);
     alert.setMessageText(localized("action_revert_to_saved_document"));
     alert.setInformativeText(localized("revert_to_saved_document_message"));
-    addOKAndCancelButtons(alert);
+    // Dropping the edits takes a click: Return, meant for the map or not, answers nothing.
+    alert.addButtonWithTitle(localized("ok_button_title"));
+    addCancelButton(alert);
     if (commandPromptsInstance().runAlert(alert) != ModalAlert::AlertFirstButtonReturn) return;
     // In-place editing ends first: its editor holds a topic the reload replaces.
     commitModelessEditors();

@@ -32,6 +32,8 @@ GDriveAuthHelper::GDriveAuthHelper(HttpEngine& engine, TokenStore& store, OAuthS
 {
     std::weak_ptr<bool> alive = _alive;
     _oauth.setStoreFailureHandler([this, alive](const Error& error) {
+        // The keyring answers when it does, whatever the user is typing by then.
+        AlertPanel::Unasked unasked;
         if (!alive.expired()) showFailure(error.localizedDescription);
     });
     _store.setUnlockHandler([this, alive] {
@@ -196,6 +198,8 @@ void GDriveAuthHelper::flowEnded(const OAuthResult& result, const std::function<
     // Not inside the listener's handling of the browser's request: the browser gets its answer
     // first, and the alert or the completion come after.
     _ended = performAfterDelay(0, [this, result, completion] {
+        // The browser, or the ten minutes, end the sign-in: the user may be typing in a window.
+        AlertPanel::Unasked unasked;
         if (_bringToFront) _bringToFront();
         if (!result.ok()) {
             showFailure(result.message);

@@ -20,7 +20,9 @@ bool confirmDeletingEveryTopic()
     alert.setMessageText(localized("editor_menu_delete"));
     alert.setInformativeText(localized("editor_delete_all_topics_warning"));
     alert.setAlertStyle(AlertStyle::Informational);
-    addOKAndCancelButtons(alert);
+    // Deleting the whole map takes a click: Return, meant for the map or not, answers nothing.
+    alert.addButtonWithTitle(localized("ok_button_title"));
+    addCancelButton(alert);
     return commandPromptsInstance().runAlert(alert) == ModalAlert::AlertFirstButtonReturn;
 }
 

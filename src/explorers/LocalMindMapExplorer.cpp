@@ -534,7 +534,8 @@ void LocalMindMapExplorer::deleteMindMap(MindMapInfoItem* mindMap)
     request.style = AlertPanel::Style::Warning;
     request.messageText = localized("delete_mindmap_dialog_title");
     request.informativeText = formatLocalizedText("delete_mindmap_dialog_message", {mindMap->singleLineTitle()});
-    request.buttons = {{localized("editor_menu_delete"), "\r"}, {localized("cancel_button_title"), "\033"}};
+    // Deleting for good takes a click: Return answers nothing.
+    request.buttons = {{localized("editor_menu_delete"), ""}, {localized("cancel_button_title"), "\033"}};
     if (AlertPanel::shared().runModal(request).button != AlertPanel::FirstButtonReturn) return;
     // The alert ran its own loop: the map may have gone meanwhile.
     const std::string guid = mindMap->guid();
@@ -562,7 +563,7 @@ void LocalMindMapExplorer::deleteFolder(MindMapStoreFolder* folder)
         request.informativeText = formatLocalizedText(maps.size() == 1 ? "delete_folder_dialog_delete_contained_map"
                                                                        : "delete_folder_dialog_delete_contained_maps",
                                                       {folder->singleLineTitle(), std::to_string(maps.size())});
-        request.buttons = {{localized(recycleBin ? "action_empty_trash" : "editor_menu_delete"), "\r"},
+        request.buttons = {{localized(recycleBin ? "action_empty_trash" : "editor_menu_delete"), ""},
                            {localized("cancel_button_title"), "\033"}};
         const std::string guid = folder->guid();
         if (AlertPanel::shared().runModal(request).button != AlertPanel::FirstButtonReturn) return;

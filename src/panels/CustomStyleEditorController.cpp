@@ -102,7 +102,9 @@ bool AlertingCustomStyleEditorHost::askSaveChanges()
     request.informativeText = " ";
     request.style = AlertPanel::Style::Informational;
     request.buttons = {{localized("save_changes_title"), "\r"}, {localized("discard_changes_title"), ""}};
-    return AlertPanel::shared().runModal(request).button == AlertPanel::FirstButtonReturn;
+    // Only the click on Discard drops the changes: Escape, closing the alert, or an alert never
+    // shown keep them, as a quit does.
+    return AlertPanel::shared().runModal(request).button != AlertPanel::FirstButtonReturn + 1;
 }
 
 CustomStyleEditorController::CustomStyleEditorController(CustomStyleEditorHost& host, std::string documentsDirectory)

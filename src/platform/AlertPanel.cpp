@@ -3,6 +3,7 @@
 #include "platform/MainLoop.h"
 
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ public:
 
 AlertPanel* gAlertPanel = nullptr;
 AlertPanel::Hold* gInnermostHold = nullptr;
+int gUnasked = 0;
 
 AlertPanel& installedPanel()
 {
@@ -42,6 +44,8 @@ void showHeldAlerts()
     static bool showing = false;
     if (showing) return;
     showing = true;
+    // They come up when the main loop gets to them, whatever the user is typing by then.
+    AlertPanel::Unasked unasked;
     while (!gInnermostHold && !heldAlerts().empty()) {
         const AlertPanel::Request request = heldAlerts().front();
         heldAlerts().pop_front();
@@ -72,6 +76,30 @@ AlertPanel::Hold::~Hold()
 {
     gInnermostHold = _outer;
     if (!gInnermostHold && !heldAlerts().empty()) heldAlertsShown() = performAfterDelay(0, showHeldAlerts);
+}
+
+AlertPanel::Unasked::Unasked()
+{
+    ++gUnasked;
+}
+
+AlertPanel::Unasked::~Unasked()
+{
+    --gUnasked;
+}
+
+bool AlertPanel::Unasked::active()
+{
+    return gUnasked > 0;
+}
+
+AlertPanel::Unasked::Aside::Aside() : _outer(std::exchange(gUnasked, 0))
+{
+}
+
+AlertPanel::Unasked::Aside::~Aside()
+{
+    gUnasked = _outer;
 }
 
 void AlertPanel::setShared(AlertPanel* panel)

@@ -67,6 +67,34 @@ public:
     // The installed panel; while a hold lives, the holding one.
     static AlertPanel& shared();
 
+    // While one lives, whatever is put to the user comes of the program's own doing (a file handed
+    // over, a timer, a device, a sign-in that came back) and not of a key or a click of the user's,
+    // who may be typing elsewhere meanwhile: it shows with no button holding the keyboard and
+    // none as its default, whatever its asker marked, so neither Return nor Space answers it;
+    // Escape and closing it give the safe answer. Held by whoever runs what may ask.
+    class Unasked {
+    public:
+        Unasked();
+        ~Unasked();
+        Unasked(const Unasked&) = delete;
+        Unasked& operator=(const Unasked&) = delete;
+
+        static bool active();
+
+        // Held by a panel while its question waits for the answer: whatever asks meanwhile, from
+        // the loop the question runs, is judged by its own scopes, not by the one around it.
+        class Aside {
+        public:
+            Aside();
+            ~Aside();
+            Aside(const Aside&) = delete;
+            Aside& operator=(const Aside&) = delete;
+
+        private:
+            int _outer;
+        };
+    };
+
     // While one lives, nothing is put to the user, so that whoever waits on the caller is answered
     // first. A question (more than one button, a text field or an accessory) gets the answer of
     // one closed unanswered, which every asker takes as the safe one, and is kept by the innermost

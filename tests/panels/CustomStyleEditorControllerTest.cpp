@@ -276,7 +276,9 @@ TEST(AlertingCustomStyleEditorHostTest, TheNamePromptShowsTheRejectionAndOnlyOkG
     alerts.answers = {{AlertPanel::FirstButtonReturn, ""}};
     EXPECT_TRUE(host.askSaveChanges());
     EXPECT_EQ(alerts.requests.back().buttons[0].title, localized("save_changes_title"));
-    EXPECT_FALSE(host.askSaveChanges());
+    alerts.answers = {{AlertPanel::FirstButtonReturn + 1, ""}};
+    EXPECT_FALSE(host.askSaveChanges()) << "Discard Changes";
+    EXPECT_TRUE(host.askSaveChanges()) << "closed without an answer, the changes are kept";
 }
 
 TEST_F(CustomStyleEditorTest, TheWindowTitleNamesALongStyleByItsStart)

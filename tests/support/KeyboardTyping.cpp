@@ -68,6 +68,7 @@ unsigned long keysymOf(char32_t character)
     if ((character >= 0x20 && character <= 0x7e) || (character >= 0xa0 && character <= 0xff)) return character;
     if (character == '\n') return XK_Return;
     if (character == '\t') return XK_Tab;
+    if (character == U'\033') return XK_Escape;
     return 0x01000000 | character;
 }
 

@@ -281,6 +281,7 @@ public:
         } else if (!_application._deferredErrors.empty() && !_application._deferredErrorsShown.connected()) {
             TarnwickApplication* application = &_application;
             _application._deferredErrorsShown = Glib::signal_idle().connect([application] {
+                AlertPanel::Unasked unasked;
                 application->showDeferredErrors();
                 return false;
             });
@@ -830,6 +831,7 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
             // A question waits for the user, and whoever handed the file over, or starts later,
             // must not wait with it: it comes up once they are answered, and the file with it.
             AlertPanel::Hold hold;
+            AlertPanel::Unasked unasked;
             if (_controller->openDocumentWithContentsOfFile(path, &error, mapGuid)) continue;
             questions = hold.questions();
         }
@@ -908,6 +910,8 @@ void TarnwickApplication::askAboutHeldFiles()
         const HeldFile file = _heldFiles.front();
         _heldFiles.pop_front();
         Error error;
+        // Asked when the file's turn comes, not when the user pressed a key: the user may be typing.
+        AlertPanel::Unasked unasked;
         const bool opened = _controller->openDocumentWithContentsOfFile(file.path, &error, file.mapGuid);
         // A quit that closed the question was no answer of the user's: the file is named with
         // the others the quit leaves, or asked about again if the quit is called off.

@@ -8,6 +8,7 @@
 
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -48,11 +49,16 @@ AlertPanel::Answer GtkAlertPanel::runModal(const Request& request)
 
     std::vector<Button> buttons = request.buttons;
     if (buttons.empty()) buttons.push_back({localized("ok_button_title"), "\r"});
+    // One the program raised of its own doing has no default: the user may be typing elsewhere,
+    // and a Return meant for that would answer it unseen.
+    const bool unasked = Unasked::active();
+    const Unasked::Aside aside;
     int escapeAnswer = Dismissed;
+    std::vector<const Gtk::Widget*> shownButtons;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const int answer = FirstButtonReturn + static_cast<int>(i);
-        dialog.add_button(buttons[i].title, answer);
-        if (buttons[i].keyEquivalent == "\r") dialog.set_default_response(answer);
+        shownButtons.push_back(dialog.add_button(buttons[i].title, answer));
+        if (buttons[i].keyEquivalent == "\r" && !unasked) dialog.set_default_response(answer);
         if (buttons[i].keyEquivalent == "\033") escapeAnswer = answer;
     }
 
@@ -81,6 +87,20 @@ AlertPanel::Answer GtkAlertPanel::runModal(const Request& request)
             }
         }
     }
+
+    // As it shows, GtkDialog gives the keyboard to the default button, else to the first one:
+    // Space would press it, and Return too without a default, though the key was meant for the
+    // window beneath or the question lay under another program's window. No button holds the
+    // keyboard until the user clicks one or moves to it with Tab; Return still presses the
+    // default, which no asker makes a destructive answer. A field the user asked for keeps it;
+    // nothing does in a question the user did not ask for.
+    dialog.signal_show().connect(
+        [&dialog, &shownButtons, unasked] {
+            const Gtk::Widget* focus = dialog.get_focus();
+            if (unasked || std::find(shownButtons.begin(), shownButtons.end(), focus) != shownButtons.end())
+                dialog.unset_focus();
+        },
+        true);
 
     const int response = GtkModalRun::run(dialog);
     if (request.accessory) request.accessory->control->setFirstButtonEnabled = nullptr;

@@ -10,8 +10,9 @@ namespace Gtk {
 class Widget;
 } // namespace Gtk
 
-// Alerts as GTK message dialogs: the buttons in order, Return on the button that names it, Escape
-// on the one that names Escape (else Escape dismisses), and an entry for prompts.
+// Alerts as GTK message dialogs: the buttons in order, Return on the button that names it (none
+// while AlertPanel::Unasked lives), Escape on the one that names Escape (else Escape dismisses),
+// and an entry for prompts. No button holds the keyboard as an alert shows.
 class GtkAlertPanel : public AlertPanel {
 public:
     Answer runModal(const Request& request) override;

@@ -1,11 +1,13 @@
 #include "platform/gtk/GtkOpenSavePanels.h"
 
+#include "platform/AlertPanel.h"
 #include "platform/Localizer.h"
 #include "platform/gtk/GtkModalRun.h"
 
 #include <gtkmm.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -72,6 +74,28 @@ void addTypeFilter(Gtk::FileChooserDialog& dialog, const std::vector<std::string
     dialog.set_filter(filter);
 }
 
+// Keeps the panel up, for another name, while the user does not agree to replace the file the save
+// would go to (its type's extension added). GTK's own question sees only the name as typed and
+// makes Replace its default, where one Return too many replaces the file.
+void askBeforeReplacing(Gtk::FileChooserDialog& dialog, std::function<std::string()> chosenPath)
+{
+    dialog.signal_response().connect(
+        [&dialog, chosenPath](int response) {
+            if (response != Gtk::RESPONSE_ACCEPT) return;
+            const std::string path = chosenPath();
+            std::error_code error;
+            if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
+            AlertPanel::Request request;
+            request.messageText = localizedFormat("save_replace_title", {Glib::filename_display_basename(path)});
+            request.informativeText =
+                localizedFormat("save_replace_message", {Glib::filename_display_name(Glib::path_get_dirname(path))});
+            request.buttons = {{localized("save_replace_button"), ""}, {localized("cancel_button_title"), "\033"}};
+            if (AlertPanel::shared().runModal(request).button != AlertPanel::FirstButtonReturn)
+                g_signal_stop_emission_by_name(dialog.gobj(), "response");
+        },
+        false);
+}
+
 std::map<std::string, GtkOpenSavePanels::SaveAccessoryFactory>& saveAccessoryFactories()
 {
     static std::map<std::string, GtkOpenSavePanels::SaveAccessoryFactory> factories;
@@ -102,6 +126,15 @@ std::optional<std::string> runSavePanelWithAccessory(Gtk::FileChooserDialog& dia
         filters.push_back(filter);
     }
     if (!filters.empty()) dialog.set_filter(filters.front());
+    // A name without one of the types gets the one of the filter shown, as the panel promised.
+    const auto chosenPath = [&] {
+        std::string path = dialog.get_filename();
+        const auto shown = std::find(filters.begin(), filters.end(), dialog.get_filter());
+        if (!path.empty() && shown != filters.end() && typeIndex(types, lowercaseExtension(path)) == types.size())
+            path += "." + types[static_cast<size_t>(shown - filters.begin())];
+        return path;
+    };
+    askBeforeReplacing(dialog, chosenPath);
     const std::shared_ptr<FileChooser::SavePanelControl> control = options.accessory->control;
     control->setAllowedType = [&](const std::string& type) {
         const size_t index = typeIndex(types, type);
@@ -121,12 +154,8 @@ std::optional<std::string> runSavePanelWithAccessory(Gtk::FileChooserDialog& dia
     const int response = GtkModalRun::run(dialog);
     control->setAllowedType = nullptr;
     if (response != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    std::string path = dialog.get_filename();
+    std::string path = chosenPath();
     if (path.empty()) return std::nullopt;
-    // A name without one of the types gets the one of the filter shown, as the panel promised.
-    const auto shown = std::find(filters.begin(), filters.end(), dialog.get_filter());
-    if (shown != filters.end() && typeIndex(types, lowercaseExtension(path)) == types.size())
-        path += "." + types[static_cast<size_t>(shown - filters.begin())];
     return path;
 }
 
@@ -165,17 +194,21 @@ std::optional<std::string> GtkOpenSavePanels::runSavePanel(const SaveOptions& op
     dialog.add_button(localized("cancel_button_title"), Gtk::RESPONSE_CANCEL);
     dialog.add_button(localized("ok_button_title"), Gtk::RESPONSE_ACCEPT);
     dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
-    dialog.set_do_overwrite_confirmation(true);
     if (!options.directory.empty()) dialog.set_current_folder(options.directory);
     if (!options.nameFieldStringValue.empty()) dialog.set_current_name(options.nameFieldStringValue);
     if (options.accessory) return runSavePanelWithAccessory(dialog, options);
     addTypeFilter(dialog, options.allowedTypes);
+    const auto chosenPath = [&] {
+        std::string path = dialog.get_filename();
+        if (!path.empty() && !options.allowedTypes.empty()) {
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            if (name.find('.') == std::string::npos) path += "." + options.allowedTypes.front();
+        }
+        return path;
+    };
+    askBeforeReplacing(dialog, chosenPath);
     if (GtkModalRun::run(dialog) != Gtk::RESPONSE_ACCEPT) return std::nullopt;
-    std::string path = dialog.get_filename();
+    std::string path = chosenPath();
     if (path.empty()) return std::nullopt;
-    if (!options.allowedTypes.empty()) {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        if (name.find('.') == std::string::npos) path += "." + options.allowedTypes.front();
-    }
     return path;
 }

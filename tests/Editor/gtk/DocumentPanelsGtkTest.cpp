@@ -10,6 +10,7 @@
 #include "render/RenderInstallation.h"
 #include "render/gtk/MindMapPrintOperation.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScriptedAlertPanel.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,33 @@ TEST_F(DocumentPanelsGtkTest, TheImportPanelOffersAndAnswersOnlyTheFilesTheCalle
         const std::vector<std::string> answer = chooser.runOpenPanel(options);
         if (chosen == accepted) EXPECT_EQ(answer, std::vector<std::string>{accepted});
         else EXPECT_TRUE(answer.empty());
+    }
+}
+
+// Saving over a file asks first, also where the name typed is given its type's extension
+// afterwards, and Replace is no default: only its click replaces the file. Declined, the panel
+// stays for another name.
+TEST_F(DocumentPanelsGtkTest, SavingOverAFileAsksWithReplaceNoDefaultAndDeclinedThePanelStays)
+{
+    writeTestFile(dir.file("Plan.twkx"), "<map/>");
+    for (const char* typed : {"Plan.twkx", "Plan", "Budget"}) {
+        SCOPED_TRACE(typed);
+        ScriptedAlertPanel alerts;
+        alerts.answers = {{AlertPanel::Dismissed, ""}, {AlertPanel::FirstButtonReturn, ""}};
+        FileChooser::SaveOptions options;
+        options.allowedTypes = {"twkx"};
+        options.directory = dir.path();
+        options.nameFieldStringValue = typed;
+        whenDialogIsUp(
+            GTK_TYPE_FILE_CHOOSER_DIALOG, [](GtkWidget*) { return true; }, [](GtkWidget*) {}, GTK_RESPONSE_ACCEPT);
+        const bool exists = std::string(typed) != "Budget";
+        EXPECT_EQ(savePanels.runSavePanel(options), dir.file(exists ? "Plan.twkx" : "Budget.twkx"));
+        ASSERT_EQ(alerts.requests.size(), exists ? 2u : 0u) << "declined, the panel stays and asks again";
+        if (!exists) continue;
+        EXPECT_EQ(alerts.requests[0].messageText, "A file named “Plan.twkx” already exists");
+        EXPECT_EQ(alerts.requests[0].buttons[0].title, "Replace");
+        EXPECT_EQ(alerts.requests[0].buttons[0].keyEquivalent, "");
+        EXPECT_EQ(alerts.requests[0].buttons[1].keyEquivalent, "\033");
     }
 }
 

@@ -3,8 +3,12 @@
 #include "Editor/gtk/MailOptionsView.h"
 #include "Editor/gtk/TopicLinkDialogs.h"
 #include "GtkTestSupport.h"
+#include "support/ActiveWindow.h"
+#include "support/KeyboardTyping.h"
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,89 @@ void closeDialogWhenShown(std::string& title)
     });
 }
 
+// Once the alert shows, presses the key on the display's keyboard and answers what the alert
+// gave, or StillUp. A key that answers nothing is known to be handled once a Tab after it has
+// moved the keyboard on and no button is being pressed. Notes whether a text field had the keyboard as the alert
+// showed.
+constexpr int StillUp = -1;
+
+void pressKeyOnceShown(char32_t key, std::optional<int>& response, bool& fieldFocused)
+{
+    Glib::signal_idle().connect_once([key, &response, &fieldFocused] {
+        Gtk::MessageDialog* dialog = nullptr;
+        ASSERT_TRUE(runMainLoopUntil([&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                if (auto* alert = dynamic_cast<Gtk::MessageDialog*>(window); alert && alert->get_mapped())
+                    dialog = alert;
+            return dialog != nullptr;
+        }));
+        dialog->signal_response().connect([&response](int id) { response = id; });
+        const Gtk::Widget* focus = dialog->get_focus();
+        fieldFocused = dynamic_cast<const Gtk::Entry*>(focus) != nullptr;
+        // A button that Return activates shows pressed until it answers, a moment later.
+        const auto pressed = [&] {
+            for (int id = AlertPanel::FirstButtonReturn; id < AlertPanel::FirstButtonReturn + 3; ++id)
+                if (const Gtk::Widget* button = dialog->get_widget_for_response(id))
+                    if (button->get_state_flags() & Gtk::STATE_FLAG_ACTIVE) return true;
+            return false;
+        };
+        const bool escape = key == U'\033';
+        EXPECT_TRUE(makeWindowActive(*dialog) && KeyboardTyping::typeCharacter(key) &&
+                    (escape || KeyboardTyping::typeCharacter('\t')) && runMainLoopUntil([&] {
+                        return response || (!escape && dialog->get_focus() != focus && !pressed());
+                    }));
+        if (!response) {
+            response = StillUp;
+            dialog->response(GTK_RESPONSE_NONE);
+        }
+    });
+}
+
 } // namespace
+
+// A key meant for something else never answers a question: no button has the keyboard as it
+// shows, Return presses only a default its asker made safe, and a question the user did not ask
+// for has none. Escape gives the safe answer.
+TEST(GtkAlertPanelTest, OnlyEscapeAndTheReturnOfASafeDefaultAnswerAQuestionFromTheKeyboard)
+{
+    initGtkForTests();
+    GtkAlertPanel panel;
+    constexpr int First = AlertPanel::FirstButtonReturn;
+    struct Kind {
+        const char* what;
+        std::vector<AlertPanel::Button> buttons;
+        bool field;
+        bool unasked;
+        int onReturn, onSpace, onEscape;
+    };
+    const Kind kinds[] = {
+        {"safe default", {{"Try Again", "\r"}, {"Cancel", "\033"}, {"Discard", ""}}, 0, 0, First, StillUp, First + 1},
+        {"destructive first", {{"Overwrite", ""}, {"New", ""}, {"Cancel", "\033"}}, 0, 0, StillUp, StillUp, First + 2},
+        {"unasked", {{"Overwrite", "\r"}, {"Cancel", "\033"}}, 0, 1, StillUp, StillUp, First + 1},
+        {"text field", {{"OK", "\r"}, {"Cancel", "\033"}}, 1, 0, First, StillUp, First + 1},
+        {"alert", {}, 0, 0, First, StillUp, AlertPanel::Dismissed},
+        {"unasked alert", {}, 0, 1, StillUp, StillUp, AlertPanel::Dismissed},
+    };
+    for (const Kind& kind : kinds) {
+        for (const auto& [name, key, expected] : {std::tuple{"Return", U'\n', kind.onReturn},
+                                                  {"Space", U' ', kind.onSpace},
+                                                  {"Escape", U'\033', kind.onEscape}}) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + name);
+            AlertPanel::Request request;
+            request.messageText = "This map is already in the store";
+            request.buttons = kind.buttons;
+            if (kind.field) request.textField = AlertPanel::TextField{"http://", "URL"};
+            std::optional<AlertPanel::Unasked> unasked;
+            if (kind.unasked) unasked.emplace();
+            std::optional<int> response;
+            bool fieldFocused = false;
+            pressKeyOnceShown(key, response, fieldFocused);
+            const int answer = panel.runModal(request).button;
+            EXPECT_EQ(response == StillUp ? StillUp : answer, expected);
+            EXPECT_EQ(fieldFocused, kind.field && !kind.unasked);
+        }
+    }
+}
 
 TEST(GtkAlertPanelTest, ButtonsEscapeAndTheTextFieldComeBackAsAnswers)
 {

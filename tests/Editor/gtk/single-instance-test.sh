@@ -314,7 +314,7 @@ PY
         # The question in front, then the three in the order given: the first overwrites the
         # stored map, the second is imported as new, the third is cancelled.
         asked=0
-        for answer in Escape "Left Left space" "Left Left Right space" Escape; do
+        for answer in Escape "Tab Left Left space" "Tab Left Left Right space" Escape; do
           windows=$(owner_windows)
           # shellcheck disable=SC2086
           answer_alert "$round" $answer
@@ -338,11 +338,12 @@ PY
         [ "$status" = 5 ] && grep -qF "once the dialog in front of its window is closed" "$home/later.log" ||
           { cat "$home/later.log"; fail "$round: the later start was not answered while the question was up, saying that its file waits"; }
         [ "$(maps_with "$file-later")" = 0 ] || fail "$round: the later start's file opened under the question"
-        # The question has no default button: Escape cancels, and the arrows stop at the first
-        # button, so the keys sent again after going astray press the same one.
+        # The question has no default button and none has the keyboard: Escape cancels, Tab
+        # reaches a button, and the arrows stop at the first one, so the keys sent again after
+        # going astray press the same one.
         case $round in
-          asked-overwrite) answer_alert "$round" Left Left space; wait_for_maps "$file" 1; wait_for_maps "$file-base" 0 ;;
-          asked-new) answer_alert "$round" Left Left Right space; wait_for_maps "$file" 1; wait_for_maps "$file-base" 1 ;;
+          asked-overwrite) answer_alert "$round" Tab Left Left space; wait_for_maps "$file" 1; wait_for_maps "$file-base" 0 ;;
+          asked-new) answer_alert "$round" Tab Left Left Right space; wait_for_maps "$file" 1; wait_for_maps "$file-base" 1 ;;
           *)
             answer_alert "$round" Escape
             # What the program did with the answer is done before it takes the next hand-over.
@@ -375,7 +376,8 @@ PY
         [ "$status" = 5 ] && grep -qF "once the dialog in front of its window is closed" "$home/start.log" ||
           { cat "$home/start.log"; fail "$round: the start ended with $status, not saying that its file waits"; }
         [ "$(maps_with "$file")" = 0 ] || fail "$round: the file opened under the alert"
-        answer_alert "$round" Return
+        # An alert a hand-over brought takes no Return, which may have been typed for the map.
+        answer_alert "$round" Escape
         wait_for_maps "$file" 1
         ;;
       killed-before-claim)

@@ -245,3 +245,49 @@ TEST_F(HandOverQuestionSessionTest, EveryWayOutWithQuestionsLeftNamesEveryFileIt
         EXPECT_EQ(readTestFile(home.mapFile(welcome)), stored);
     }
 }
+
+// The question a hand-over brings comes up while the user may be typing on the map: a Return or a
+// Space meant for the map answers nothing (an Overwrite would put the file's older copy in the
+// store); Escape answers Cancel.
+TEST_F(HandOverQuestionSessionTest, OnlyEscapeAnswersAQuestionAHandOverBroughtFromTheKeyboard)
+{
+    RunningApplication application(home, *bus);
+    ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
+    std::string welcome;
+    ASSERT_TRUE(welcomeStored(welcome));
+    const std::string stored = readTestFile(home.mapFile(welcome));
+    std::string older = stored;
+    const size_t topic = older.find("Adding topics");
+    ASSERT_NE(topic, std::string::npos);
+    older.replace(topic, 13, "Adding ideas");
+    std::filesystem::create_directories(home.file("older"));
+    const std::string copy = home.file("older") + "/Welcome.twkx";
+    writeTestFile(copy, older);
+    RunningApplication start(home, *bus, {}, {copy});
+    EXPECT_EQ(start.waitForExit(), 5) << start.log();
+    ASSERT_TRUE(eventually([&] { return bool(question(application, copy)); }, "the question"));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::vector<unsigned long> stacked = stackedWindows(application.pid());
+            return !stacked.empty() && windowName(stacked.back()) == AlertTitle && activeWindow() == stacked.back();
+        },
+        "the question with the keyboard"));
+
+    // Typed on, as the user who did not see it come. The Tab after the keys moves the keyboard to
+    // a button once the keys before it are handled.
+    ASSERT_EQ(runCommand({"xdotool", "key", "--delay", "40", "Return", "space", "Tab"}), 0);
+    const auto buttonFocused = [&] {
+        const std::vector<Element> buttons = application.findAll(ATSPI_ROLE_PUSH_BUTTON);
+        return std::any_of(buttons.begin(), buttons.end(), [](const Element& button) { return button.focused; });
+    };
+    ASSERT_TRUE(eventually([&] { return !question(application, copy) || buttonFocused(); }, "the keys handled"));
+    EXPECT_TRUE(question(application, copy)) << "Return or Space answered the question";
+    EXPECT_TRUE(readTestFile(home.mapFile(welcome)) == stored) << "the store took the file's older copy";
+
+    ASSERT_EQ(runCommand({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(eventually([&] { return !question(application, copy); }, "the question to go"));
+    EXPECT_TRUE(application.hasWindow(WelcomeTitle));
+    EXPECT_TRUE(readTestFile(home.mapFile(welcome)) == stored) << "Escape answered Overwrite";
+    ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
+    EXPECT_EQ(application.waitForExit(), 0) << application.log();
+}
