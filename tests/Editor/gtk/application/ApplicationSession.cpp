@@ -830,6 +830,14 @@ void WholeProgramTest::SetUp()
     ASSERT_EQ(runCommand({"xdotool", "version"}), 0) << "xdotool is missing (scripts/install-deps.sh)";
 }
 
+void WindowManagedProgramTest::SetUp()
+{
+    WholeProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    windowManager = std::make_unique<WindowManager>();
+    ASSERT_EQ(windowManager->failure(), "");
+}
+
 UnlockedKeyring::UnlockedKeyring(const ApplicationHome& home, const SessionBus& bus) : _bus(bus.address())
 {
     if (runCommand({"sh", "-c", "command -v gnome-keyring-daemon"}) != 0) return;

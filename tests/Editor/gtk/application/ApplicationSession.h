@@ -6,6 +6,7 @@
 // (xdotool's XTEST events), so every event takes the path a user's would.
 
 #include "support/TempDir.h"
+#include "support/WindowManager.h"
 
 #include <atspi/atspi-constants.h>
 #include <gio/gio.h>
@@ -207,6 +208,16 @@ protected:
     void SetUp() override;
 
     static inline SessionBus* bus = nullptr;
+};
+
+// The fixture of the whole-program tests whose windows a window manager stacks and gives the
+// keyboard to, as on a desktop.
+class WindowManagedProgramTest : public WholeProgramTest {
+protected:
+    void SetUp() override;
+    void TearDown() override { windowManager.reset(); }
+
+    std::unique_ptr<WindowManager> windowManager;
 };
 
 // The fixture of the whole-program cloud tests. The test user's desktop has an unlocked keyring and

@@ -5,7 +5,6 @@
 // the dialog stays.
 
 #include "ApplicationSession.h"
-#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +54,8 @@ std::string windowName(unsigned long window)
     return name.substr(0, name.find('\n'));
 }
 
-class HandOverQuestionSessionTest : public WholeProgramTest {
+class HandOverQuestionSessionTest : public WindowManagedProgramTest {
 protected:
-    void SetUp() override
-    {
-        WholeProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        windowManager = std::make_unique<WindowManager>();
-        ASSERT_EQ(windowManager->failure(), "");
-    }
-    void TearDown() override { windowManager.reset(); }
-
     // The question about the file, which names its folder, with the texts it shows.
     std::optional<std::vector<std::string>> question(RunningApplication& application, const std::string& file)
     {
@@ -90,7 +80,6 @@ protected:
             "the getting-started map in the store");
     }
 
-    std::unique_ptr<WindowManager> windowManager;
     ApplicationHome home;
 };
 

@@ -3,7 +3,6 @@
 // file waits, and the file opens once the user has ended the edit or closed the dialog.
 
 #include "ApplicationSession.h"
-#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +20,8 @@ std::string outlineDocument(const std::string& title)
         "</title></head><body><outline text=\"" + title + "\"><outline text=\"First\"/></outline></body></opml>\n";
 }
 
-class HandOverUnderEditSessionTest : public WholeProgramTest {
+class HandOverUnderEditSessionTest : public WindowManagedProgramTest {
 protected:
-    void SetUp() override
-    {
-        WholeProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        windowManager = std::make_unique<WindowManager>();
-        ASSERT_EQ(windowManager->failure(), "");
-    }
-    void TearDown() override { windowManager.reset(); }
-
     // Everything the store's files hold, as text.
     std::string storedText()
     {
@@ -41,7 +31,6 @@ protected:
         return all;
     }
 
-    std::unique_ptr<WindowManager> windowManager;
     ApplicationHome home;
 };
 

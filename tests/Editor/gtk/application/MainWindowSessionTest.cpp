@@ -5,7 +5,6 @@
 #include "ApplicationSession.h"
 #include "platform/PropertyList.h"
 #include "support/DisplayRequirement.h"
-#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +70,8 @@ ManagedWindow managedWindow(unsigned long window)
             state.find("MAXIMIZED_VERT") != std::string::npos && state.find("MAXIMIZED_HORZ") != std::string::npos};
 }
 
-class MainWindowSessionTest : public WholeProgramTest {
+class MainWindowSessionTest : public WindowManagedProgramTest {
 protected:
-    void SetUp() override
-    {
-        WholeProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        windowManager = std::make_unique<WindowManager>();
-        ASSERT_EQ(windowManager->failure(), "");
-    }
-
-    void TearDown() override { windowManager.reset(); }
-
     std::unique_ptr<RunningApplication> start(const std::vector<std::string>& environment = {})
     {
         auto application = std::make_unique<RunningApplication>(home, *bus, environment);
@@ -101,7 +90,6 @@ protected:
         EXPECT_EQ(application.waitForExit(), 0) << application.log();
     }
 
-    std::unique_ptr<WindowManager> windowManager;
     ApplicationHome home;
     // The main window's title, as the last start showed it.
     std::string title;
