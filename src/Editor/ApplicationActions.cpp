@@ -91,7 +91,12 @@ ApplicationActions::ApplicationActions(Services services) : _services(std::move(
     registerActions();
     _timeOutObservation = NotificationCenter::defaultCenter().addObserver(
         DropboxSyncTimeOutNotification, nullptr, [this](const Notification& notification) {
-            dropboxSyncTimeOut(notification.value<std::string>(DropboxSyncTimeOutStateKey));
+            // The stall is said when the user pauses, not into what the user is typing; a later
+            // stall's report replaces one not said yet.
+            _timeOutShown = QuietMoment::shared().performWhenQuiet(
+                [this, report = notification.value<std::string>(DropboxSyncTimeOutStateKey)] {
+                    dropboxSyncTimeOut(report);
+                });
         });
 }
 

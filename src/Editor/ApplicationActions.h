@@ -2,6 +2,7 @@
 
 #include "Editor/ProductAddresses.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuietMoment.h"
 #include "platform/Responder.h"
 
 #include <functional>
@@ -133,4 +134,6 @@ private:
 
     Services _services;
     ObservationToken _timeOutObservation;
+    // A stalled synchronisation is said once the user pauses.
+    QuietMoment::Wait _timeOutShown;
 };

@@ -106,6 +106,13 @@ bool CommandRouter::performKeyEquivalent(Menu& menu, const std::string& key, uns
     return sendAction(action, nullptr, item.get());
 }
 
+std::string CommandRouter::actionForKeyEquivalent(Menu& menu, const std::string& key, unsigned modifiers)
+{
+    Menu* owner = nullptr;
+    const std::shared_ptr<MenuItem> item = key.empty() ? nullptr : itemForKeyEquivalent(menu, key, modifiers, owner);
+    return item ? item->action() : std::string();
+}
+
 std::vector<Responder*> mainWindowResponderChain(const MainWindowResponders& links)
 {
     std::vector<Responder*> chain;

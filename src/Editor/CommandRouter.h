@@ -38,6 +38,9 @@ public:
     // Runs the action of the first visible item of the menu (or its submenus) bound to the key,
     // after validating it; false when no item is bound to the key or the bound one is disabled.
     bool performKeyEquivalent(Menu& menu, const std::string& key, unsigned modifiers);
+    // The action of the first visible item of the menu (or its submenus) bound to the key, without
+    // running it; empty when none is.
+    static std::string actionForKeyEquivalent(Menu& menu, const std::string& key, unsigned modifiers);
 
     // Where toolbar segments look last: the document of the key window's window controller, for
     // when the key window is a panel whose chain does not reach the document.

@@ -13,6 +13,7 @@
 #include "platform/AttributedString.h"
 #include "platform/FileUtils.h"
 #include "platform/Localizer.h"
+#include "platform/QuietMoment.h"
 #include "platform/TextExcerpt.h"
 #include "store/CustomImageStore.h"
 #include "store/EditorInterface.h"
@@ -27,6 +28,7 @@ constexpr const char* NoMindMapSelectedKey = "editor_no_mindmap_selected";
 constexpr const char* ExternalChangesReopenedKey = "navigator_external_changes_reopened";
 constexpr const char* EditTextUndoKey = "undoable_op_edit_text";
 constexpr const char* TextNotCarriedKey = "newer_version_text_not_kept";
+constexpr const char* NewerVersionHeldKey = "newer_version_held_notice";
 constexpr const char* TextNotCarriedTextKey = "newer_version_text_not_kept_text_fmt";
 constexpr const char* NoteNotCarriedTextKey = "newer_version_note_not_kept_text_fmt";
 constexpr int64_t MaximumNewMapLayoutMode = 4;
@@ -332,8 +334,9 @@ void EditorDocument::autoSaveTimerTick()
     if (!_autoSave || !_storage || !_nextAutoSaveTime || !isDocumentEdited()) return;
     if (!(*_nextAutoSaveTime < _scheduler.now())) return;
     // What the user is typing is no part of the map yet, and a dialog may be half-way through a
-    // change: the save waits until they end.
-    if (!_window || !_window->canAutoSave() || userEditing()) return;
+    // change: the save waits until they end, and for the user's pause, as a failure to save is
+    // said in an alert.
+    if (!_window || !_window->canAutoSave() || userEditing() || !QuietMoment::shared().isQuiet()) return;
     {
         OpenEditsKept edits;
         saveDocument();
@@ -355,8 +358,9 @@ void EditorDocument::externallyChanged(MindMapStorage*)
 {
     if (!_storage) return;
     // A newer version read now would take the topic the user is typing into, or a dialog works
-    // on, from under them: it waits until they end.
-    if (userEditing()) {
+    // on, from under them, or the map the user just pressed a key or clicked in: it waits until
+    // they end and the user pauses.
+    if (userEditing() || !QuietMoment::shared().isQuiet()) {
         holdNewerVersion();
         return;
     }
@@ -370,7 +374,7 @@ void EditorDocument::resumeHeldWork()
         _heldVersion.reset();
         return;
     }
-    if (userEditing()) holdNewerVersion();
+    if (userEditing() || !QuietMoment::shared().isQuiet()) holdNewerVersion();
     else readNewerVersion();
 }
 
@@ -386,14 +390,19 @@ void EditorDocument::holdNewerVersion()
             else held.byTopic.emplace(topic, std::move(texts));
         }
         _heldVersion = std::move(held);
+        // Said as it waits, so that the map changing a moment later is no surprise.
+        feedbackSinkInstance().showEditorNotification({}, localized(NewerVersionHeldKey), FeedbackStateInformation);
     }
     // A dialog or a drag ends by leaving its mode, after which scheduled calls run; an edit ends
-    // by the user's key or click, which the window reports (resumeHeldWork).
+    // by the user's key or click, which the window reports (resumeHeldWork), and the user's pause
+    // is the quiet moment's.
     if (_scheduler.isHoldingBack() && _reloadCall == 0)
         _reloadCall = _scheduler.schedule(0, false, [this] {
             _reloadCall = 0;
             resumeHeldWork();
         });
+    if (QuietMoment::shared().isInstalled() && !_newerVersionWait.isPending())
+        _newerVersionWait = QuietMoment::shared().performWhenQuiet([this] { resumeHeldWork(); });
 }
 
 std::vector<EditorDocument::CarriedText> EditorDocument::changedSinceHeld() const
@@ -434,6 +443,7 @@ void EditorDocument::readNewerVersion()
     _heldVersion.reset();
     _scheduler.cancel(_reloadCall);
     _reloadCall = 0;
+    _newerVersionWait.cancel();
     _storage->reopen();
     loadDocumentFromStorage();
     carryTexts(carried);

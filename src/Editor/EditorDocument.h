@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuietMoment.h"
 #include "platform/Responder.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
@@ -207,6 +208,7 @@ private:
     std::optional<std::pair<std::string, MindMapData>> _expectedDocument;
     std::string _loadedGuid;
     std::optional<HeldVersion> _heldVersion;
+    QuietMoment::Wait _newerVersionWait;
     ObservationToken _titleObservation;
     ObservationToken _autoSaveObservation;
 };

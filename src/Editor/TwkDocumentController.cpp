@@ -354,11 +354,33 @@ bool TwkDocumentController::userEditing()
 void TwkDocumentController::afterUserEditing(std::function<void()> work)
 {
     if (!work) return;
-    if (_heldWork.empty() && !userEditing()) {
+    if (_heldWork.empty() && !userEditing() && QuietMoment::shared().isQuiet()) {
         work();
         return;
     }
+    // Said as it waits, so that the map changing a moment later is no surprise.
+    if (_heldWork.empty())
+        feedbackSinkInstance().showEditorNotification({}, localized(HeldMapNoticeKey), FeedbackStateInformation);
     _heldWork.push_back(std::move(work));
+    waitForQuietMoment();
+}
+
+void TwkDocumentController::finishHeldWork()
+{
+    if (_terminated || _runningHeldWork) return;
+    _runningHeldWork = true;
+    while (!_heldWork.empty() && !_terminated) {
+        std::function<void()> work = std::move(_heldWork.front());
+        _heldWork.pop_front();
+        work();
+    }
+    _runningHeldWork = false;
+}
+
+void TwkDocumentController::waitForQuietMoment()
+{
+    if (QuietMoment::shared().isInstalled() && !_heldWorkWait.isPending())
+        _heldWorkWait = QuietMoment::shared().performWhenQuiet([this] { userEditingMayHaveEnded(); });
 }
 
 void TwkDocumentController::userEditingMayHaveEnded()
@@ -368,12 +390,13 @@ void TwkDocumentController::userEditingMayHaveEnded()
     // A held work may open a dialog (a question about a map that cannot be saved): the next
     // waits until that has ended too.
     _runningHeldWork = true;
-    while (!_heldWork.empty() && !userEditing() && !_terminated) {
+    while (!_heldWork.empty() && !userEditing() && QuietMoment::shared().isQuiet() && !_terminated) {
         std::function<void()> work = std::move(_heldWork.front());
         _heldWork.pop_front();
         work();
     }
     _runningHeldWork = false;
+    if (!_heldWork.empty() && !_terminated) waitForQuietMoment();
 }
 
 std::shared_ptr<MindMapStorage> TwkDocumentController::produceStorage(MindMapProvider* provider,

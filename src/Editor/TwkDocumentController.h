@@ -5,6 +5,7 @@
 #include "Utils/TerminationProcess.h"
 #include "platform/AlertPanel.h"
 #include "platform/Error.h"
+#include "platform/QuietMoment.h"
 #include "platform/Responder.h"
 #include "store/EditorInterface.h"
 #include "store/HistoryList.h"
@@ -71,6 +72,8 @@ public:
     static constexpr const char* CleanupLocalImagesKey = "cleanupLocalImages";
     static constexpr const char* NextLocalImagesCleanupKey = "nextLocalImagesCleanup";
     static constexpr const char* MapNotFoundKey = "map_list_map_not_found";
+    // Said when a map waits to open until the user pauses.
+    static constexpr const char* HeldMapNoticeKey = "held_map_notice";
     static constexpr const char* ImportDirectoryKey = "import.default-directory";
     static constexpr const char* ImportPanelTitleKey = "import_menu_import";
     static constexpr const char* ImportPdfPanelTitleKey = "action_import_pdf_bookmarks";
@@ -149,6 +152,11 @@ public:
     // Something the user had open may have ended (the keyboard moved, a dialog closed): the work
     // held for it runs once nothing is open any more.
     void userEditingMayHaveEnded();
+    // The quit ends whatever the user had open: the work held for it runs now, before the open map
+    // is let go, so that a map it opens is the one reopened.
+    void finishHeldWork();
+    // Held work waits for the next quiet moment (QuietMoment); nothing while none is installed.
+    void waitForQuietMoment();
     // Work waits for the user's edit or dialog to end.
     bool holdsWork() const { return !_heldWork.empty(); }
 
@@ -266,4 +274,5 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::deque<std::function<void()>> _heldWork;
     bool _runningHeldWork = false;
+    QuietMoment::Wait _heldWorkWait;
 };

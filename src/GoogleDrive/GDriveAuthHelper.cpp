@@ -32,9 +32,13 @@ GDriveAuthHelper::GDriveAuthHelper(HttpEngine& engine, TokenStore& store, OAuthS
 {
     std::weak_ptr<bool> alive = _alive;
     _oauth.setStoreFailureHandler([this, alive](const Error& error) {
-        // The keyring answers when it does, whatever the user is typing by then.
-        AlertPanel::Unasked unasked;
-        if (!alive.expired()) showFailure(error.localizedDescription);
+        // The keyring answers when it does, whatever the user is typing by then: it is said once
+        // the user pauses.
+        if (alive.expired()) return;
+        _failureShown = QuietMoment::shared().performWhenQuiet([this, message = error.localizedDescription] {
+            AlertPanel::Unasked unasked;
+            showFailure(message);
+        });
     });
     _store.setUnlockHandler([this, alive] {
         if (!alive.expired()) keyringUnlocked();
@@ -198,14 +202,17 @@ void GDriveAuthHelper::flowEnded(const OAuthResult& result, const std::function<
     // Not inside the listener's handling of the browser's request: the browser gets its answer
     // first, and the alert or the completion come after.
     _ended = performAfterDelay(0, [this, result, completion] {
-        // The browser, or the ten minutes, end the sign-in: the user may be typing in a window.
-        AlertPanel::Unasked unasked;
-        if (_bringToFront) _bringToFront();
-        if (!result.ok()) {
-            showFailure(result.message);
-            return;
-        }
-        if (completion) completion();
+        // The browser, or the ten minutes, end the sign-in: the user may be typing in a window,
+        // and the end comes once the user pauses.
+        _endedShown = QuietMoment::shared().performWhenQuiet([this, result, completion] {
+            AlertPanel::Unasked unasked;
+            if (_bringToFront) _bringToFront();
+            if (!result.ok()) {
+                showFailure(result.message);
+                return;
+            }
+            if (completion) completion();
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "GoogleDrive/GDriveRedirectListener.h"
 #include "cloud/OAuthClient.h"
 #include "platform/MainLoop.h"
+#include "platform/QuietMoment.h"
 
 #include <functional>
 #include <memory>
@@ -83,5 +84,7 @@ private:
     std::unique_ptr<GDriveRedirectListener> _listener;
     std::function<void()> _bringToFront;
     DelayedPerform _ended;
+    QuietMoment::Wait _endedShown;
+    QuietMoment::Wait _failureShown;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -1,9 +1,16 @@
 #include "link/iPhoneLink.h"
 
+#include "platform/QuietMoment.h"
+
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace {
+
+// How often a phone's pairing question looks again for the user's pause.
+constexpr std::chrono::milliseconds PinQuestionRetry{250};
 
 iPhoneLink*& instance()
 {
@@ -140,11 +147,20 @@ int iPhoneLink::LinkServerSaveMindMapData(const char* key, const char* /*userId*
 int iPhoneLink::LinkServerGetPinCode(const char* deviceName)
 {
     IIPhoneLinkServices* delegate = _delegate;
-    std::optional<int> pin =
-        _hop.run<int>([delegate, name = textOf(deviceName)] { return delegate->getPinCodeForDevice(name); });
+    // The phone asks when it asks: the question waits for the user to pause, asked of the main
+    // thread again now and then; the phone waits meanwhile.
+    std::optional<std::optional<int>> pin;
+    for (;;) {
+        pin = _hop.run<std::optional<int>>([delegate, name = textOf(deviceName)]() -> std::optional<int> {
+            if (!QuietMoment::shared().isQuiet()) return std::nullopt;
+            return delegate->getPinCodeForDevice(name);
+        });
+        if (!pin || *pin) break;
+        std::this_thread::sleep_for(PinQuestionRetry);
+    }
     // Anything but a four-digit PIN is a cancel: the server must never pair on a made-up secret.
-    if (!pin || *pin < 0 || *pin > 9999) return -1;
-    return *pin;
+    if (!pin || !*pin || **pin < 0 || **pin > 9999) return -1;
+    return **pin;
 }
 
 // The server calls the application from threads of its own; each must hop to the main thread, never

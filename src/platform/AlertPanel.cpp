@@ -1,6 +1,7 @@
 #include "platform/AlertPanel.h"
 
 #include "platform/MainLoop.h"
+#include "platform/QuietMoment.h"
 
 #include <deque>
 #include <utility>
@@ -38,13 +39,19 @@ DelayedPerform& heldAlertsShown()
     return shown;
 }
 
+QuietMoment::Wait& heldAlertsQuietlyShown()
+{
+    static QuietMoment::Wait shown;
+    return shown;
+}
+
 void showHeldAlerts()
 {
     // One at a time: alerts held while one is up (a hold in its loop) follow it.
     static bool showing = false;
     if (showing) return;
     showing = true;
-    // They come up when the main loop gets to them, whatever the user is typing by then.
+    // They come up of their own, once the user pauses.
     AlertPanel::Unasked unasked;
     while (!gInnermostHold && !heldAlerts().empty()) {
         const AlertPanel::Request request = heldAlerts().front();
@@ -75,7 +82,12 @@ AlertPanel::Hold::Hold() : _outer(gInnermostHold)
 AlertPanel::Hold::~Hold()
 {
     gInnermostHold = _outer;
-    if (!gInnermostHold && !heldAlerts().empty()) heldAlertsShown() = performAfterDelay(0, showHeldAlerts);
+    // Not from whoever let go of the hold: once the main loop gets to them, and the user pauses.
+    if (!gInnermostHold && !heldAlerts().empty() && !heldAlertsShown().isPending())
+        heldAlertsShown() = performAfterDelay(0, [] {
+            if (!heldAlertsQuietlyShown().isPending())
+                heldAlertsQuietlyShown() = QuietMoment::shared().performWhenQuiet(showHeldAlerts);
+        });
 }
 
 AlertPanel::Unasked::Unasked()

@@ -493,7 +493,8 @@ TEST_F(EditorDocumentTest, ANewerVersionWaitsForTheUserAndTakesWhatWasTypedMeanw
         if (row.logged) {
             EXPECT_NE(log.items[0].find(row.logged), std::string::npos) << log.items[0];
         }
-        EXPECT_TRUE(log.notices.empty()) << "nothing else was lost";
+        // The window said what waited, and nothing else was lost.
+        EXPECT_EQ(log.notices, std::vector<std::string>{"A newer version of this map is read once you pause."});
 
         // The user's save writes the newer version with what was carried into it.
         ASSERT_TRUE(document->commitEditor());

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Localizer.h"
 #include "platform/Menu.h"
+#include "platform/QuietMoment.h"
 #include "platform/UserDefaults.h"
 #include "platform/gtk/KeptCellEdits.h"
 
@@ -830,8 +831,25 @@ void MainWindow::releaseHeldInput()
     for (MainWindow* window : mainWindows()) window->closeWhenFree();
 }
 
+bool MainWindow::quitUnderDialog(const GdkEventKey& event)
+{
+    // Whichever window the key came to: GTK gives the dialog the keys of the window beneath too.
+    for (MainWindow* window : mainWindows()) {
+        if (!inputHeldElsewhere(*window)) continue;
+        const std::string action = window->_menuBar->actionForKeyPress(event);
+        if (action != "terminate:" && action != "performClose:") continue;
+        // The dialog has the keys and no such item: the quit waits for its answer, as the
+        // window's close button does.
+        window->_closePending = true;
+        return true;
+    }
+    return false;
+}
+
 void MainWindow::dispatchEvent(GdkEvent* event, gpointer)
 {
+    if (isActingInput(event->type)) QuietMoment::shared().noteInput();
+    if (event->type == GDK_KEY_PRESS && quitUnderDialog(event->key)) return;
     if (isActingInput(event->type) && (inputHolds() > 0 || (documentHolds() > 0 && reachesFreeMainWindow(event)))) {
         heldInput().push_back(gdk_event_copy(event));
         return;
@@ -986,6 +1004,18 @@ bool MainWindow::userBusy()
     for (Gtk::Window* window : Gtk::Window::list_toplevels())
         if (window != this && window->get_visible() && window->get_modal()) return true;
     return false;
+}
+
+bool MainWindow::pointerButtonHeld()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    GdkModifierType state = GdkModifierType(0);
+    gdk_device_get_state(pointer, gdk_screen_get_root_window(gdk_display_get_default_screen(display)), nullptr, &state);
+    return (state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK)) !=
+        0;
 }
 
 void MainWindow::commitCellEdits()

@@ -130,6 +130,8 @@ public:
     void commitCellEdits() override;
     bool canAutoSave() override;
     bool userBusy() override;
+    // A mouse button is down, wherever the pointer is.
+    static bool pointerButtonHeld();
     void presentError(const Error& error) override;
     void setIsRecyclerMap(bool isRecyclerMap) override { _canvas.editorView().setIsRecyclerMap(isRecyclerMap); }
 
@@ -190,6 +192,9 @@ private:
     // Once no hold lives, the held input goes back to GDK and held closes are carried out.
     static void releaseHeldInput();
     static void dispatchEvent(GdkEvent* event, gpointer);
+    // The quit's key pressed while a dialog over a main window has the input: that window closes,
+    // quitting, once the dialog is answered. True when the key was the quit's.
+    static bool quitUnderDialog(const GdkEventKey& event);
     void rememberNormalFrame();
     bool on_key_press_event(GdkEventKey* event) override;
     bool on_delete_event(GdkEventAny* event) override;

@@ -109,10 +109,10 @@ void MenuBarAdapter::releaseRefills()
     if (std::exchange(_refillWanted, false)) scheduleRefill();
 }
 
-bool MenuBarAdapter::handleKeyPress(const GdkEventKey& event)
+std::pair<std::string, unsigned> MenuBarAdapter::menuKey(const GdkEventKey& event)
 {
     const char* name = gdk_keyval_name(gdk_keyval_to_lower(event.keyval));
-    if (!name) return false;
+    if (!name) return {};
     unsigned state = event.state;
     // A symbol typed with Shift ("+" on most keyboards) names its key already: Ctrl and the "+"
     // key is Ctrl+plus, as the menu shows it. A letter keeps its Shift, which tells Ctrl+Shift+Z
@@ -125,5 +125,17 @@ bool MenuBarAdapter::handleKeyPress(const GdkEventKey& event)
                                             GdkModifierType(event.state), event.group, nullptr, nullptr, nullptr,
                                             &consumed))
         state &= ~(consumed & GDK_SHIFT_MASK);
-    return _router.performKeyEquivalent(*_mainMenu, name, modifiersOf(state));
+    return {name, modifiersOf(state)};
+}
+
+bool MenuBarAdapter::handleKeyPress(const GdkEventKey& event)
+{
+    const auto [name, modifiers] = menuKey(event);
+    return _router.performKeyEquivalent(*_mainMenu, name, modifiers);
+}
+
+std::string MenuBarAdapter::actionForKeyPress(const GdkEventKey& event) const
+{
+    const auto [name, modifiers] = menuKey(event);
+    return CommandRouter::actionForKeyEquivalent(*_mainMenu, name, modifiers);
 }

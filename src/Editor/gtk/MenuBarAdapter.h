@@ -20,6 +20,8 @@ public:
     Gtk::MenuBar& menuBar() { return _menuBar; }
     // For the window's key-press handler: true when a menu item took the key.
     bool handleKeyPress(const GdkEventKey& event);
+    // The action of the item bound to the key, which is not run; empty when none is.
+    std::string actionForKeyPress(const GdkEventKey& event) const;
     // Which entries a menu hides follows the open map (a cloud map's items): GTK sizes a menu
     // before it says it opens, so the window has the menus made anew when another map opens.
     // A menu on screen is refilled at once; the others wait for the main loop to be idle, so a
@@ -33,6 +35,8 @@ public:
     ~MenuBarAdapter();
 
 private:
+    // The key as the menus name it, and its modifiers; no name for a key without one.
+    static std::pair<std::string, unsigned> menuKey(const GdkEventKey& event);
     void fillMenu(Gtk::MenuItem& entry, Menu& submenu);
     void scheduleRefill();
 

@@ -5,6 +5,7 @@
 #include "Editor/ApplicationStartup.h"
 #include "Editor/CommandRouter.h"
 #include "Editor/ErrorAlert.h"
+#include "Editor/FeedbackCenter.h"
 #include "Editor/GettingStartedMindMapCreator.h"
 #include "Editor/HistoryMenu.h"
 #include "Editor/RunLoopDocumentScheduler.h"
@@ -26,6 +27,7 @@
 #include "platform/Folders.h"
 #include "platform/Localizer.h"
 #include "platform/NetworkController.h"
+#include "platform/NumberText.h"
 #include "platform/UserDefaults.h"
 #include "platform/gtk/ClosedMenuActivation.h"
 #include "platform/gtk/DefunctAccessibles.h"
@@ -125,6 +127,8 @@ constexpr const char* HandOverAskingKey = "handover_asking";
 constexpr const char* HandOverAfterDialogKey = "handover_after_dialog";
 constexpr const char* HandOverAfterQuestionKey = "handover_after_question";
 constexpr const char* HandOverAfterEditKey = "handover_after_edit";
+constexpr const char* HandOverAfterPauseKey = "handover_after_pause";
+constexpr const char* HandOverHeldNoticeKey = "handover_held_notice";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
 constexpr const char* HandOverDeclinedKey = "handover_declined";
@@ -278,12 +282,12 @@ public:
         if (--_application._errorDeferrals > 0) return;
         if (_show == Show::AtEnd) {
             _application.showDeferredErrors();
-        } else if (!_application._deferredErrors.empty() && !_application._deferredErrorsShown.connected()) {
+        } else if (!_application._deferredErrors.empty() && !_application._deferredErrorsShown.isPending()) {
+            // They come up of their own, once the user pauses.
             TarnwickApplication* application = &_application;
-            _application._deferredErrorsShown = Glib::signal_idle().connect([application] {
+            _application._deferredErrorsShown = QuietMoment::shared().performWhenQuiet([application] {
                 AlertPanel::Unasked unasked;
                 application->showDeferredErrors();
-                return false;
             });
         }
     }
@@ -451,8 +455,11 @@ TarnwickApplication::TarnwickApplication(bool ownsStore)
 TarnwickApplication::~TarnwickApplication()
 {
     _handOver.reset();
-    _deferredErrorsShown.disconnect();
-    _heldWorkResumed.disconnect();
+    // What waits for the user goes with the window it waits in.
+    QuietMoment::shared().install(nullptr, {});
+    _deferredErrorsShown.cancel();
+    _heldWorkResumed.cancel();
+    _adsShown.cancel();
     _deviceLinkFallback.disconnect();
     CustomImageStore::setDefaultIconsScheduler(nullptr);
     removeQuitSignals();
@@ -470,7 +477,6 @@ TarnwickApplication::~TarnwickApplication()
     if (_controller) _controller->terminateSingletonDocument();
     if (EditorInterfaceInstance() == _controller.get()) SetEditorInterfaceInstance(nullptr);
     _controller.reset();
-    if (_documentScheduler) _documentScheduler->cancel(std::exchange(_heldWorkRetry, 0));
     _documentScheduler.reset();
     // No main loop runs past this point: what is left is written now, and later changes at once.
     if (_ownsStore) UserDefaults::standard().setWriteScheduler(nullptr);
@@ -577,10 +583,17 @@ MainWindow& TarnwickApplication::singletonWindow()
         _window->setErrorHandler([this](const Error& error) { presentError(error); });
         // Work held while the user typed into the window, or a dialog was up, goes on once it ends.
         _window->setEditingEndedHandler([this] { resumeHeldWork(); });
+        // What the program does of its own waits for a moment when the user is at rest.
+        QuietMoment::shared().install(&_window->scheduler(), [this] {
+            return MainWindow::pointerButtonHeld() || dialogInFront() || (_controller && _controller->userEditing());
+        });
+        if (const char* seconds = std::getenv(QuietSecondsVariable); seconds && *seconds)
+            QuietMoment::shared().setSeconds(parseDouble(seconds, QuietMoment::DefaultSeconds));
         _window->setCloseHandler([this] {
             if (!_controller) return true;
             if (quitEndsOpenQuestion()) return false;
             ErrorDeferral deferral(*this);
+            openWhatWaitsBeforeQuit();
             if (!_controller->mindMapEditorWillClose()) return false;
             // Closing the last window is a quit: it waits for the termination processes.
             requestQuit();
@@ -815,13 +828,17 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
         // The open map stays while a dialog works on it (printing, exporting, mailing, an alert),
         // while the user is asked whether to drop its changes and while the user types into the
         // window: the file is opened once they are done, in the order files were given.
+        // So does a file that comes as the user is at work in the window: the key or click just
+        // made is mostly followed by the next, which goes where the user meant it first.
         const bool commitAsked = _controller->isAskingToCommit();
         const bool dialog = !commitAsked && dialogInFront();
-        if (commitAsked || dialog || _controller->userEditing()) {
+        const bool editing = !commitAsked && !dialog && _controller->userEditing();
+        if (commitAsked || dialog || editing || !QuietMoment::shared().isQuiet()) {
             holdFile({path, file->get_parse_name(), mapGuid, givenAt});
             const char* why = commitAsked ? HandOverAfterQuestionKey
                 : dialog                  ? HandOverAfterDialogKey
-                                          : HandOverAfterEditKey;
+                : editing                 ? HandOverAfterEditKey
+                                          : HandOverAfterPauseKey;
             notOpened.push_back({uri, MakeAppError(0, localized(why), localized(HandOverLeftToWindowKey)), true});
             continue;
         }
@@ -859,6 +876,10 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
 
 void TarnwickApplication::holdFile(HeldFile file)
 {
+    // The window says what waits, without asking anything: the map changing a moment later is no
+    // surprise then.
+    FeedbackCenter::feedbackCenter().showEditorNotification(localizedFormat(HandOverHeldNoticeKey, {file.name}), {},
+                                                            FeedbackStateInformation);
     // Stable: files of one start, and of starts begun at the same moment, keep their order.
     const auto after = std::upper_bound(_heldFiles.begin(), _heldFiles.end(), file.givenAt,
                                         [](int64_t givenAt, const HeldFile& held) { return givenAt < held.givenAt; });
@@ -868,26 +889,38 @@ void TarnwickApplication::holdFile(HeldFile file)
 
 void TarnwickApplication::resumeHeldWorkLater()
 {
-    if (_heldWorkResumed.connected()) return;
-    _heldWorkResumed = Glib::signal_idle().connect([this] {
-        resumeHeldWork();
-        return false;
-    });
+    if (_heldWorkResumed.isPending()) return;
+    _heldWorkResumed = QuietMoment::shared().performWhenQuiet([this] { resumeHeldWork(); });
 }
 
 void TarnwickApplication::resumeHeldWork()
 {
+    // The key or click that ended the edit or the dialog is mostly followed by the next: what
+    // waits goes on at the next quiet moment, after whatever the user does meanwhile.
+    if (!QuietMoment::shared().isQuiet()) {
+        resumeHeldWorkLater();
+        return;
+    }
     if (_controller) _controller->userEditingMayHaveEnded();
     askAboutHeldFiles();
-    // A drag or a dialog's loop ends by leaving its mode of the main loop, where the keyboard need
-    // not move (a click on the canvas moves it as the press begins): what still waits is looked at
-    // again once that mode is left.
-    const bool waiting = !_heldFiles.empty() || (_controller && _controller->holdsWork());
-    if (waiting && _documentScheduler && _documentScheduler->isHoldingBack() && _heldWorkRetry == 0)
-        _heldWorkRetry = _documentScheduler->schedule(0, false, [this] {
-            _heldWorkRetry = 0;
-            resumeHeldWork();
-        });
+    // A quit under way names what is left as the program ends.
+    if (!_heldFiles.empty() && !quitUnderWay()) resumeHeldWorkLater();
+}
+
+void TarnwickApplication::openWhatWaitsBeforeQuit()
+{
+    // A map or a file that waited for the user's pause, and the user quits first: it opens now, a
+    // file asked about if need be, and the quit goes on with it as the map to reopen. A quit from
+    // outside has nobody to ask about a file; one that closed the file's own question was the
+    // answer.
+    if (!_controller || _controller->isTerminated()) return;
+    _controller->finishHeldWork();
+    if (!_quitFromOutside && !_quitRequested && !_askingAboutHeldFiles) openHeldFiles(true);
+}
+
+bool TarnwickApplication::quitUnderWay() const
+{
+    return !acceptsCommands() || _quitFromOutside || _quitRequested;
 }
 
 bool TarnwickApplication::dialogInFront() const
@@ -900,13 +933,16 @@ bool TarnwickApplication::dialogInFront() const
 
 void TarnwickApplication::askAboutHeldFiles()
 {
-    // One question at a time: files held while one is up follow it. A dialog in front, or an edit
-    // the user is typing, goes first; its end asks again.
-    if (_heldFiles.empty() || _askingAboutHeldFiles || dialogInFront()) return;
-    if (_controller && _controller->userEditing()) return;
+    // One question at a time: files held while one is up follow it. A dialog in front, an edit
+    // the user is typing or a key just pressed goes first; the next quiet moment asks again.
+    if (_heldFiles.empty() || _askingAboutHeldFiles || dialogInFront() || !QuietMoment::shared().isQuiet()) return;
+    openHeldFiles(false);
+}
+
+void TarnwickApplication::openHeldFiles(bool atQuit)
+{
     _askingAboutHeldFiles = true;
-    const auto quitting = [this] { return !acceptsCommands() || _quitFromOutside || _quitRequested; };
-    while (!_heldFiles.empty() && _controller && !quitting()) {
+    while (!_heldFiles.empty() && _controller && (atQuit ? acceptsCommands() && !_quitFromOutside : !quitUnderWay())) {
         const HeldFile file = _heldFiles.front();
         _heldFiles.pop_front();
         Error error;
@@ -915,18 +951,20 @@ void TarnwickApplication::askAboutHeldFiles()
         const bool opened = _controller->openDocumentWithContentsOfFile(file.path, &error, file.mapGuid);
         // A quit that closed the question was no answer of the user's: the file is named with
         // the others the quit leaves, or asked about again if the quit is called off.
-        if (!opened && error.isEmpty() && quitting()) {
+        if (!opened && error.isEmpty() && quitUnderWay()) {
             _heldFiles.push_front(file);
             break;
         }
         if (!opened && !error.isEmpty()) presentError(error);
+        // The answer to one question was a key or a click: the next file waits for another moment.
+        if (!atQuit && !QuietMoment::shared().isQuiet()) break;
     }
     _askingAboutHeldFiles = false;
 }
 
 void TarnwickApplication::sayHeldFilesNotOpened()
 {
-    _heldWorkResumed.disconnect();
+    _heldWorkResumed.cancel();
     if (_heldFiles.empty()) return;
     std::vector<std::string> names;
     for (const HeldFile& file : std::exchange(_heldFiles, {})) names.push_back(file.name);
@@ -1033,6 +1071,10 @@ void TarnwickApplication::requestQuit()
     {
         ErrorDeferral deferral(*this);
         importPendingGettingStarted();
+        openWhatWaitsBeforeQuit();
+        // Nobody asked for what a signal or the session's end asks.
+        std::optional<AlertPanel::Unasked> unasked;
+        if (_quitFromOutside) unasked.emplace();
         if (_controller->applicationShouldTerminate() == TwkDocumentController::TerminateReply::Cancel) {
             // The user kept the program with a map that could not be saved: nothing of the quit
             // was done, and a later signal or logout asks again.
@@ -1238,13 +1280,17 @@ void TarnwickApplication::updateWindows()
 
 void TarnwickApplication::checkScheduledAds()
 {
-    if (!_window || !acceptsCommands()) return;
-    ScheduledMessages::Services services = ScheduledMessages::applicationServices(
-        [](const std::string& action) { CommandRouter::shared().sendAction(action, nullptr, nullptr); });
-    services.showNewFeatures = [this] {
-        if (_applicationActions) _applicationActions->showNewFeatures();
-    };
-    ScheduledMessages(std::move(services)).checkScheduledAds();
+    // A hint comes of its own, a moment after a map opened, when the user may be typing into it
+    // already: it waits for the user to pause.
+    _adsShown = QuietMoment::shared().performWhenQuiet([this] {
+        if (!_window || !acceptsCommands()) return;
+        ScheduledMessages::Services services = ScheduledMessages::applicationServices(
+            [](const std::string& action) { CommandRouter::shared().sendAction(action, nullptr, nullptr); });
+        services.showNewFeatures = [this] {
+            if (_applicationActions) _applicationActions->showNewFeatures();
+        };
+        ScheduledMessages(std::move(services)).checkScheduledAds();
+    });
 }
 
 void TarnwickApplication::closeCustomStyleEditor()

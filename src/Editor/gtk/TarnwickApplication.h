@@ -8,6 +8,7 @@
 #include "Editor/ShellCommandPrompts.h"
 #include "Editor/TwkDocumentController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QuietMoment.h"
 
 #include <gtkmm/application.h>
 
@@ -47,6 +48,9 @@ public:
     // Set in the environment, it has the start print its phases and the first painted frame a
     // timing line.
     static constexpr const char* StartupTimingVariable = "TARNWICK_STARTUP_TIMING";
+    // Set in the environment, the seconds of the user's rest that what the program does of its
+    // own waits for (QuietMoment); tests set it.
+    static constexpr const char* QuietSecondsVariable = "TARNWICK_QUIET_SECONDS";
     static constexpr const char* StoreInUseKey = "store_in_use_error";
     static constexpr const char* StoreInUseReasonKey = "store_in_use_reason";
     static constexpr const char* StoreNotWritableKey = "store_not_writable_error";
@@ -154,13 +158,19 @@ private:
     std::vector<FileNotOpened> openFiles(const type_vec_files& files,
                                          const std::map<std::string, std::string>& mapGuids, int64_t givenAt);
     void holdFile(HeldFile file);
-    // Asks about the held files, or opens them, one at a time, once no dialog is in front and the
-    // user types nothing into the window.
+    // Asks about the held files, or opens them, one at a time, at a quiet moment (QuietMoment).
     void askAboutHeldFiles();
+    // Opens the held files in order, asking where a file needs it; at a quit, all of them, as long
+    // as nothing ends the program meanwhile.
+    void openHeldFiles(bool atQuit);
     // What waited for the user's edit or dialog to end goes on (the document controller's held
-    // work, then the held files), now or once the main loop is idle.
+    // work, then the held files) at a quiet moment: now when this is one.
     void resumeHeldWork();
     void resumeHeldWorkLater();
+    // Before the quit lets go of the open map: what waited for the user's pause opens.
+    void openWhatWaitsBeforeQuit();
+    // The program is on its way out: nothing waiting is opened any more.
+    bool quitUnderWay() const;
     // A dialog of the program runs or shows (an alert or a question too): a question would be
     // hidden by it or hide it, and a map opened now would change under it.
     bool dialogInFront() const;
@@ -227,13 +237,13 @@ private:
     std::vector<Error> _deferredErrors;
     int _errorDeferrals = 0;
     bool _showingDeferredErrors = false;
-    sigc::connection _deferredErrorsShown;
+    QuietMoment::Wait _deferredErrorsShown;
     std::deque<HeldFile> _heldFiles;
     bool _askingAboutHeldFiles = false;
     // The dialogs that run their own loop; when the last one ends, held files go on.
     int _modalSessions = 0;
-    sigc::connection _heldWorkResumed;
-    DocumentScheduler::Handle _heldWorkRetry = 0;
+    QuietMoment::Wait _heldWorkResumed;
+    QuietMoment::Wait _adsShown;
     // Answers later starts; the first thing to go, as the answer of a program that is going away.
     std::unique_ptr<HandOverService> _handOver;
     StoreClaim _storeClaim = StoreClaim::Pending;

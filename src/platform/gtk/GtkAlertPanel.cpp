@@ -1,6 +1,8 @@
 #include "platform/gtk/GtkAlertPanel.h"
 
+#include "platform/Clock.h"
 #include "platform/Localizer.h"
+#include "platform/QuietMoment.h"
 #include "platform/TextExcerpt.h"
 #include "platform/gtk/BoundedEntry.h"
 #include "platform/gtk/GtkModalRun.h"
@@ -9,7 +11,10 @@
 #include <gtkmm.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -54,12 +59,16 @@ AlertPanel::Answer GtkAlertPanel::runModal(const Request& request)
     const bool unasked = Unasked::active();
     const Unasked::Aside aside;
     int escapeAnswer = Dismissed;
-    std::vector<const Gtk::Widget*> shownButtons;
+    Gtk::Button* safeButton = nullptr;
+    std::vector<Gtk::Button*> shownButtons;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const int answer = FirstButtonReturn + static_cast<int>(i);
         shownButtons.push_back(dialog.add_button(buttons[i].title, answer));
         if (buttons[i].keyEquivalent == "\r" && !unasked) dialog.set_default_response(answer);
-        if (buttons[i].keyEquivalent == "\033") escapeAnswer = answer;
+        if (buttons[i].keyEquivalent == "\033") {
+            escapeAnswer = answer;
+            safeButton = shownButtons.back();
+        }
     }
 
     Gtk::Entry entry;
@@ -74,10 +83,22 @@ AlertPanel::Answer GtkAlertPanel::runModal(const Request& request)
         entry.show();
     }
 
+    // A question that came of its own may meet keys and a click meant for the window beneath,
+    // already on their way or typed on before the user has seen it: its buttons stay greyed, and
+    // it takes no key, for its first moment on screen (as long as the moment it waited for).
+    bool settled = !unasked;
+    bool firstButtonEnabled = true;
+    const auto showSensitivity = [&shownButtons, &settled, &firstButtonEnabled] {
+        for (size_t i = 0; i < shownButtons.size(); ++i)
+            shownButtons[i]->set_sensitive(settled && (i > 0 || firstButtonEnabled));
+    };
+    showSensitivity();
+
     if (request.accessory) {
         // Wired first, so that the accessory can set the button's state as it is made.
-        request.accessory->control->setFirstButtonEnabled = [&dialog](bool enabled) {
-            dialog.set_response_sensitive(FirstButtonReturn, enabled);
+        request.accessory->control->setFirstButtonEnabled = [&firstButtonEnabled, &showSensitivity](bool enabled) {
+            firstButtonEnabled = enabled;
+            showSensitivity();
         };
         const auto factory = accessoryFactories().find(request.accessory->content);
         if (factory != accessoryFactories().end()) {
@@ -101,8 +122,60 @@ AlertPanel::Answer GtkAlertPanel::runModal(const Request& request)
                 dialog.unset_focus();
         },
         true);
+    std::optional<double> onScreenSince;
+    sigc::connection settling;
+    std::function<void()> settleLater = [&] {
+        const double left = *onScreenSince + QuietMoment::shared().seconds() - MonotonicClock::shared().now();
+        if (left > 0) {
+            settling = Glib::signal_timeout().connect(
+                [&] {
+                    settleLater();
+                    return false;
+                },
+                unsigned(std::ceil(left * 1000)));
+            return;
+        }
+        settled = true;
+        showSensitivity();
+    };
+    dialog.signal_map_event().connect(
+        [&](GdkEventAny*) {
+            if (!settled && !onScreenSince) {
+                onScreenSince = MonotonicClock::shared().now();
+                settleLater();
+            }
+            return false;
+        },
+        false);
+    dialog.signal_key_press_event().connect(
+        [&dialog, safeButton, &settled](GdkEventKey* event) {
+            if (!settled) return true;
+            // The first move of the keyboard lands on the answer that changes nothing, whichever
+            // way it goes: an answer that replaces or deletes is never one key away.
+            if (!safeButton || dialog.get_focus()) return false;
+            switch (event->keyval) {
+            case GDK_KEY_Tab:
+            case GDK_KEY_KP_Tab:
+            case GDK_KEY_ISO_Left_Tab:
+            case GDK_KEY_Left:
+            case GDK_KEY_Right:
+            case GDK_KEY_Up:
+            case GDK_KEY_Down:
+            case GDK_KEY_KP_Left:
+            case GDK_KEY_KP_Right:
+            case GDK_KEY_KP_Up:
+            case GDK_KEY_KP_Down:
+                safeButton->grab_focus();
+                return true;
+            default:
+                return false;
+            }
+        },
+        false);
+    dialog.signal_key_release_event().connect([&settled](GdkEventKey*) { return !settled; }, false);
 
     const int response = GtkModalRun::run(dialog);
+    settling.disconnect();
     if (request.accessory) request.accessory->control->setFirstButtonEnabled = nullptr;
     Answer answer;
     answer.text = request.textField ? std::string(entry.get_text()) : std::string();

@@ -12,7 +12,9 @@ class Widget;
 
 // Alerts as GTK message dialogs: the buttons in order, Return on the button that names it (none
 // while AlertPanel::Unasked lives), Escape on the one that names Escape (else Escape dismisses),
-// and an entry for prompts. No button holds the keyboard as an alert shows.
+// and an entry for prompts. No button holds the keyboard as an alert shows, and the first Tab or
+// arrow goes to the one Escape gives. One shown while AlertPanel::Unasked lives has its buttons
+// greyed and takes no key for its first QuietMoment::seconds() on screen.
 class GtkAlertPanel : public AlertPanel {
 public:
     Answer runModal(const Request& request) override;

@@ -3,8 +3,10 @@
 #include "Editor/gtk/MailOptionsView.h"
 #include "Editor/gtk/TopicLinkDialogs.h"
 #include "GtkTestSupport.h"
+#include "platform/QuietMoment.h"
 #include "support/ActiveWindow.h"
 #include "support/KeyboardTyping.h"
+#include "support/SyntheticKey.h"
 
 #include <functional>
 #include <optional>
@@ -98,6 +100,8 @@ TEST(GtkAlertPanelTest, OnlyEscapeAndTheReturnOfASafeDefaultAnswerAQuestionFromT
 {
     initGtkForTests();
     GtkAlertPanel panel;
+    // Past a question's first moment, which the next test covers.
+    QuietMoment::shared().setSeconds(0);
     constexpr int First = AlertPanel::FirstButtonReturn;
     struct Kind {
         const char* what;
@@ -133,6 +137,7 @@ TEST(GtkAlertPanelTest, OnlyEscapeAndTheReturnOfASafeDefaultAnswerAQuestionFromT
             EXPECT_EQ(fieldFocused, kind.field && !kind.unasked);
         }
     }
+    QuietMoment::shared().setSeconds(QuietMoment::DefaultSeconds);
 }
 
 TEST(GtkAlertPanelTest, ButtonsEscapeAndTheTextFieldComeBackAsAnswers)
@@ -180,5 +185,107 @@ TEST(GtkAlertPanelTest, EveryAlertAndQuestionHasAWindowTitle)
         run();
         EXPECT_EQ(title, std::string(Glib::get_application_name())) << what;
         EXPECT_FALSE(title.empty()) << what;
+    }
+}
+
+namespace {
+
+// The user's input for the question on screen, handed to it as the keyboard and the mouse would.
+struct Input {
+    const char* what;
+    std::vector<std::pair<guint, GdkModifierType>> keys;
+    std::optional<int> click; // the button of this answer is clicked
+};
+
+void click(Gtk::Widget& button)
+{
+    GdkWindow* window = gtk_button_get_event_window(GTK_BUTTON(button.gobj()));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->button.window = GDK_WINDOW(g_object_ref(window));
+        event->button.button = GDK_BUTTON_PRIMARY;
+        event->button.x = button.get_allocated_width() / 2.0;
+        event->button.y = button.get_allocated_height() / 2.0;
+        event->button.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+}
+
+// Once the question is on screen, gives it the input, with the moment it waits for set; what
+// answered it, or StillUp.
+int answerOf(GtkAlertPanel& panel, const AlertPanel::Request& request, bool unasked, double seconds, const Input& input)
+{
+    QuietMoment::shared().setSeconds(seconds);
+    std::optional<int> response;
+    Glib::signal_idle().connect_once([&input, &response, unasked, seconds] {
+        Gtk::MessageDialog* dialog = nullptr;
+        ASSERT_TRUE(runMainLoopUntil([&] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels())
+                if (auto* alert = dynamic_cast<Gtk::MessageDialog*>(window); alert && alert->get_mapped())
+                    dialog = alert;
+            return dialog != nullptr;
+        }));
+        dialog->signal_response().connect([&response](int id) { response = id; });
+        // Greyed while it settles, and for no longer.
+        const auto settled = [&] {
+            return dialog->get_widget_for_response(AlertPanel::FirstButtonReturn + 2)->get_sensitive();
+        };
+        if (!unasked || seconds == 0) EXPECT_TRUE(runMainLoopUntil(settled));
+        else EXPECT_FALSE(settled());
+        for (const auto& [keyval, state] : input.keys)
+            if (!response) pressKey(GTK_WIDGET(dialog->gobj()), keyval, state);
+        if (input.click && !response) click(*dialog->get_widget_for_response(*input.click));
+        // Handed over synchronously; Escape closes the dialog from an idle callback of GTK's.
+        drainGtkEvents();
+        if (!response) {
+            response = StillUp;
+            dialog->response(GTK_RESPONSE_NONE);
+        }
+    });
+    std::optional<AlertPanel::Unasked> scope;
+    if (unasked) scope.emplace();
+    const int answer = panel.runModal(request).button;
+    QuietMoment::shared().setSeconds(QuietMoment::DefaultSeconds);
+    return response == StillUp ? StillUp : answer;
+}
+
+} // namespace
+
+// The first Tab or arrow lands on the answer that changes nothing, never on the one that replaces
+// or deletes; a question the program raised of its own takes no key and no click in its first
+// moment on screen (keys and a click meant for the map beneath), and behaves as any other after.
+TEST(GtkAlertPanelTest, TheFirstMoveOfTheKeyboardIsTheSafeAnswerAndAQuestionOfItsOwnTakesNothingAtFirst)
+{
+    initGtkForTests();
+    GtkAlertPanel panel;
+    constexpr int First = AlertPanel::FirstButtonReturn;
+    AlertPanel::Request request;
+    request.messageText = "This map is already in the store";
+    request.buttons = {{"Overwrite", ""}, {"Open the Stored Map", ""}, {"Cancel", "\033"}};
+    const GdkModifierType none = GdkModifierType(0);
+    const Input tabSpace{"Tab, Space", {{GDK_KEY_Tab, none}, {GDK_KEY_space, none}}, {}};
+    const Input backTabSpace{"Shift+Tab, Space", {{GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK}, {GDK_KEY_space, none}}, {}};
+    const Input rightReturn{"Right, Return", {{GDK_KEY_Right, none}, {GDK_KEY_Return, none}}, {}};
+    const Input escape{"Escape", {{GDK_KEY_Escape, none}}, {}};
+    const Input clickOverwrite{"a click on Overwrite", {}, First};
+    struct Row {
+        bool unasked;
+        double seconds;
+        Input input;
+        int expected;
+    };
+    const Row rows[] = {
+        {false, 1000, tabSpace, First + 2},    {false, 1000, backTabSpace, First + 2},
+        {false, 1000, rightReturn, First + 2}, {false, 1000, clickOverwrite, First},
+        {true, 1000, tabSpace, StillUp},       {true, 1000, backTabSpace, StillUp},
+        {true, 1000, rightReturn, StillUp},    {true, 1000, escape, StillUp},
+        {true, 1000, clickOverwrite, StillUp}, {true, 0, tabSpace, First + 2},
+        {true, 0, escape, First + 2},          {true, 0, clickOverwrite, First},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.expected, answerOf(panel, request, row.unasked, row.seconds, row.input))
+            << (row.unasked ? "unasked, " : "asked, ") << row.seconds << " s, " << row.input.what;
     }
 }

@@ -32,6 +32,10 @@ program=$1
 shift
 rounds=${*:-answered killed-when-answered killed-0.05 killed-0.15 killed-0.3 quit-0.1 stopped stopped-quit given-up}
 source "$(dirname "$0")/../../support/program-home.sh"
+# The rounds are about starts and the running program: the keys and clicks a round gives the running
+# program's window do not make the next round's file wait for the user's pause, which the running
+# program's own tests cover.
+export TARNWICK_QUIET_SECONDS=0
 
 cat >"$home/bus.conf" <<'CONF'
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -304,7 +308,7 @@ PY
           status=0
           "$program" "$home/$k/$file.twkx" >"$home/start-$k.log" 2>&1 || status=$?
           [ "$status" = 5 ] || { cat "$home/start-$k.log"; fail "$round: start $k ended with $status"; }
-          grep -qF "opened there if you choose so: $home/$k/$file.twkx" "$home/start-$k.log" || { cat "$home/start-$k.log"; fail "$round: start $k does not name its file"; }
+          grep -qF "Left to the window of the running Tarnwick, as said above: $home/$k/$file.twkx" "$home/start-$k.log" || { cat "$home/start-$k.log"; fail "$round: start $k does not name its file"; }
         done
         kill -CONT "$first"
         status=0
@@ -330,7 +334,7 @@ PY
         answered "$round"
         reap
         [ "$status" = 5 ] || { cat "$home/start.log"; fail "$round: the start whose file is asked about ended with $status"; }
-        grep -qF "opened there if you choose so: $given" "$home/start.log" || { cat "$home/start.log"; fail "$round: the start does not say its file is asked about"; }
+        grep -qF "Left to the window of the running Tarnwick, as said above: $given" "$home/start.log" || { cat "$home/start.log"; fail "$round: the start does not say its file is asked about"; }
         wait_for_alert "$round"
         make_file "$file-later"
         status=0

@@ -91,6 +91,34 @@ size_t storedMaps(const ApplicationHome& home)
     return count;
 }
 
+// The side bar's Delete, after the toolbar's, clicked as a user does: the first click puts the
+// map in the trash, the second asks whether to delete it for good.
+::testing::AssertionResult askToDeleteForGood(RunningApplication& application)
+{
+    const auto sideBarDelete = [&application]() -> std::optional<Element> {
+        std::vector<Element> buttons;
+        for (const Element& button : application.findAll(ATSPI_ROLE_PUSH_BUTTON))
+            if (button.name == "Delete") buttons.push_back(button);
+        if (buttons.size() != 2) return std::nullopt;
+        return buttons.back();
+    };
+    std::optional<Element> trash = sideBarDelete();
+    if (!trash) return ::testing::AssertionFailure() << "no Delete in the side bar";
+    if (auto clicked = application.click(*trash); !clicked) return clicked;
+    if (auto trashed = application.waitFor(ATSPI_ROLE_TABLE_CELL, "Trash"); !trashed) return trashed;
+    std::optional<Element> forGood = sideBarDelete();
+    if (!forGood) return ::testing::AssertionFailure() << "no Delete in the side bar";
+    if (auto clicked = application.click(*forGood); !clicked) return clicked;
+    std::vector<Element> alerts;
+    if (auto asked =
+            eventually([&] { return !(alerts = application.findAll(ATSPI_ROLE_ALERT)).empty(); }, "the question");
+        !asked)
+        return asked;
+    if (!contains(labelsIn(alerts.front()), "Delete the mind map for good?"))
+        return ::testing::AssertionFailure() << ::testing::PrintToString(labelsIn(alerts.front()));
+    return ::testing::AssertionSuccess();
+}
+
 // A screen reader reaches the menu bar while a question holds the keyboard, as a user's keys and
 // clicks cannot: its Quit closes the question as Cancel would and quits, the map the question was
 // about is kept, and GTK complains of nothing. The quit used to take the document and the store
@@ -102,26 +130,7 @@ TEST_F(ApplicationMenuSessionTest, AScreenReadersQuitUnderAQuestionClosesItAndQu
     ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
     const size_t maps = storedMaps(home);
     ASSERT_EQ(maps, 1u);
-    // The side bar's Delete, after the toolbar's, clicked as a user does: the first click puts the
-    // map in the trash, the second asks whether to delete it for good.
-    const auto sideBarDelete = [&application]() -> std::optional<Element> {
-        std::vector<Element> buttons;
-        for (const Element& button : application.findAll(ATSPI_ROLE_PUSH_BUTTON))
-            if (button.name == "Delete") buttons.push_back(button);
-        if (buttons.size() != 2) return std::nullopt;
-        return buttons.back();
-    };
-    std::optional<Element> trash = sideBarDelete();
-    ASSERT_TRUE(trash);
-    ASSERT_TRUE(application.click(*trash));
-    ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TABLE_CELL, "Trash")) << application.log();
-    std::optional<Element> forGood = sideBarDelete();
-    ASSERT_TRUE(forGood);
-    ASSERT_TRUE(application.click(*forGood));
-    std::vector<Element> alerts;
-    ASSERT_TRUE(eventually([&] { return !(alerts = application.findAll(ATSPI_ROLE_ALERT)).empty(); }, "the question"));
-    ASSERT_TRUE(contains(labelsIn(alerts.front()), "Delete the mind map for good?"))
-        << ::testing::PrintToString(labelsIn(alerts.front()));
+    ASSERT_TRUE(askToDeleteForGood(application));
 
     std::optional<Element> quit = application.menuItem("Tarnwick", "Quit Tarnwick");
     ASSERT_TRUE(quit);
@@ -131,6 +140,21 @@ TEST_F(ApplicationMenuSessionTest, AScreenReadersQuitUnderAQuestionClosesItAndQu
     const std::string log = application.log();
     EXPECT_EQ(log.find("-CRITICAL"), std::string::npos) << log;
     EXPECT_EQ(log.find("-WARNING"), std::string::npos) << log;
+}
+
+// The quit's keys while a question is up, typed where the question has the keyboard, quit once it
+// is answered, as the window's close button does.
+TEST_F(ApplicationMenuSessionTest, TheQuitKeysUnderAQuestionQuitOnceItIsAnswered)
+{
+    RunningApplication application(home, *bus);
+    ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
+    const size_t maps = storedMaps(home);
+    ASSERT_TRUE(askToDeleteForGood(application));
+
+    ASSERT_EQ(runCommand({"xdotool", "key", "ctrl+q"}), 0);
+    ASSERT_TRUE(application.click(ATSPI_ROLE_PUSH_BUTTON, "Cancel")) << "the quit's keys closed the question";
+    EXPECT_EQ(application.waitForExit(), 0) << application.log();
+    EXPECT_EQ(storedMaps(home), maps) << "the question was answered as Delete";
 }
 
 } // namespace

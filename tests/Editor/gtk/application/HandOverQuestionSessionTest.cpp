@@ -235,12 +235,13 @@ TEST_F(HandOverQuestionSessionTest, EveryWayOutWithQuestionsLeftNamesEveryFileIt
     }
 }
 
-// The question a hand-over brings comes up while the user may be typing on the map: a Return or a
-// Space meant for the map answers nothing (an Overwrite would put the file's older copy in the
-// store); Escape answers Cancel.
-TEST_F(HandOverQuestionSessionTest, OnlyEscapeAnswersAQuestionAHandOverBroughtFromTheKeyboard)
+// The question a hand-over brings comes up while the user may be typing on the map: for its first
+// moment on screen its buttons are greyed and no key answers it, its first Tab stop is Cancel
+// (an Overwrite would put the file's older copy in the store), and Escape answers Cancel.
+TEST_F(HandOverQuestionSessionTest, NoKeyInItsFirstMomentAnswersAQuestionAHandOverBroughtAndItsFirstTabStopIsCancel)
 {
-    RunningApplication application(home, *bus);
+    // A first moment long enough for the test's keys to come within it, whatever the machine.
+    RunningApplication application(home, *bus, {"TARNWICK_QUIET_SECONDS=6"});
     ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
     std::string welcome;
     ASSERT_TRUE(welcomeStored(welcome));
@@ -261,18 +262,30 @@ TEST_F(HandOverQuestionSessionTest, OnlyEscapeAnswersAQuestionAHandOverBroughtFr
             return !stacked.empty() && windowName(stacked.back()) == AlertTitle && activeWindow() == stacked.back();
         },
         "the question with the keyboard"));
-
-    // Typed on, as the user who did not see it come. The Tab after the keys moves the keyboard to
-    // a button once the keys before it are handled.
-    ASSERT_EQ(runCommand({"xdotool", "key", "--delay", "40", "Return", "space", "Tab"}), 0);
+    const auto cancelTakesInput = [&] {
+        const std::optional<Element> cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel");
+        return cancel && cancel->sensitive;
+    };
     const auto buttonFocused = [&] {
         const std::vector<Element> buttons = application.findAll(ATSPI_ROLE_PUSH_BUTTON);
         return std::any_of(buttons.begin(), buttons.end(), [](const Element& button) { return button.focused; });
     };
-    ASSERT_TRUE(eventually([&] { return !question(application, copy) || buttonFocused(); }, "the keys handled"));
-    EXPECT_TRUE(question(application, copy)) << "Return or Space answered the question";
+    EXPECT_FALSE(cancelTakesInput()) << "the question's buttons take input at once";
+
+    // Typed on, as the user who did not see it come.
+    ASSERT_EQ(runCommand({"xdotool", "key", "--delay", "40", "Return", "space", "Tab", "space"}), 0);
+    ASSERT_TRUE(eventually(cancelTakesInput, "the question's buttons to take input"));
+    EXPECT_TRUE(question(application, copy)) << "a key of its first moment answered the question";
+    EXPECT_FALSE(buttonFocused()) << "a Tab of its first moment moved the keyboard";
     EXPECT_TRUE(readTestFile(home.mapFile(welcome)) == stored) << "the store took the file's older copy";
 
+    ASSERT_EQ(runCommand({"xdotool", "key", "Tab"}), 0);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::optional<Element> cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel");
+            return cancel && cancel->focused;
+        },
+        "Cancel, the first Tab stop, to hold the keyboard"));
     ASSERT_EQ(runCommand({"xdotool", "key", "Escape"}), 0);
     ASSERT_TRUE(eventually([&] { return !question(application, copy); }, "the question to go"));
     EXPECT_TRUE(application.hasWindow(WelcomeTitle));
