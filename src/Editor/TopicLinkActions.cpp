@@ -112,31 +112,33 @@ std::optional<TopicLinkActions::Origin> TopicLinkActions::begin(bool commitEdito
     map->forceSingleSelection();
     MindMapNode* node = map->selectedNode();
     if (!node || _window.storage() != storage) return std::nullopt;
-    return Origin{storage->weak_from_this(), map, node};
+    return Origin{storage->weak_from_this(), node->guid()};
 }
 
-bool TopicLinkActions::unchanged(const Origin& origin) const
+MindMapNode* TopicLinkActions::originTopic(const Origin& origin) const
 {
     std::shared_ptr<MindMapStorage> storage = origin.storage.lock();
     MindMap* map = _window.map();
-    return storage && storage.get() == _window.storage() && map == origin.map && map->selectedNode() == origin.node &&
-        map->containsElement(origin.node);
+    if (!storage || storage.get() != _window.storage() || !map) return nullptr;
+    MindMapNode* node = map->selectedNode();
+    return node && node->hasGuid() && node->guid() == origin.topicGuid ? node : nullptr;
 }
 
 void TopicLinkActions::addDiagramLink()
 {
     std::optional<Origin> origin = begin(true);
     TopicLinkBrowser* browser = TopicLinkBrowser::shared();
-    if (!origin || !browser) return;
+    MindMapNode* topic = origin ? originTopic(*origin) : nullptr;
+    if (!topic || !browser) return;
     MindMapStorage* storage = _window.storage();
     const int32_t linkType = storage->isLocalMindMap() ? DiagramLink::LinkTypeLocalMap : DiagramLink::LinkTypeCloudMap;
-    const DiagramLink* link = origin->node->diagramLink();
+    const DiagramLink* link = topic->diagramLink();
     const std::string currentLink = link && link->linkType() == linkType ? link->linkID() : std::string();
     browser->selectMindMapHyperLink(
         storage->provider()->type(), currentLink,
         [this, alive = std::weak_ptr<bool>(_alive), origin = *origin, linkType](const std::string& id) {
             if (alive.expired()) return;
-            if (!unchanged(origin)) {
+            if (!originTopic(origin)) {
                 _window.writeLog(DiagramLinkChangedLog);
                 return;
             }
@@ -151,15 +153,16 @@ void TopicLinkActions::addCloudDocumentLink()
 {
     std::optional<Origin> origin = begin(true);
     TopicLinkBrowser* browser = TopicLinkBrowser::shared();
-    if (!origin || !browser || !isCloudMap(_window.storage())) return;
-    const DiagramLink* link = origin->node->diagramLink();
+    MindMapNode* topic = origin ? originTopic(*origin) : nullptr;
+    if (!topic || !browser || !isCloudMap(_window.storage())) return;
+    const DiagramLink* link = topic->diagramLink();
     const std::string currentLink =
         link && link->linkType() == DiagramLink::LinkTypeCloudDocument ? link->linkID() : std::string();
     browser->selectCloudDocLink(
         _window.storage()->provider()->type(), currentLink,
         [this, alive = std::weak_ptr<bool>(_alive), origin = *origin](const std::string& id) {
             if (alive.expired()) return;
-            if (!unchanged(origin)) {
+            if (!originTopic(origin)) {
                 _window.writeLog(CloudDocumentLinkChangedLog);
                 return;
             }
@@ -178,7 +181,7 @@ void TopicLinkActions::addImageFromCloud()
     browser->selectImageInCloud(_window.storage()->provider()->type(),
                                 [this, alive = std::weak_ptr<bool>(_alive), origin = *origin](const std::string& path) {
                                     if (alive.expired()) return;
-                                    if (!unchanged(origin)) {
+                                    if (!originTopic(origin)) {
                                         _window.writeLog(ImageFromCloudChangedLog);
                                         return;
                                     }
@@ -189,19 +192,21 @@ void TopicLinkActions::addImageFromCloud()
 void TopicLinkActions::addURLLink()
 {
     std::optional<Origin> origin = begin(true);
-    if (!origin) return;
+    MindMapNode* topic = origin ? originTopic(*origin) : nullptr;
+    if (!topic) return;
     MindMapStorage* storage = _window.storage();
-    const DiagramLink* link = origin->node->diagramLink();
+    const DiagramLink* link = topic->diagramLink();
     const std::string seed = link && link->linkType() == DiagramLink::LinkTypeURL ? link->linkID() : URLSeed;
     MindMapProvider* provider = storage->provider();
     const bool cloud = isCloudMap(storage);
     std::optional<URLLinkPrompt::Answer> answer = URLLinkPrompt::shared().selectURLLink(
         seed, cloud, cloud && provider ? provider->title() : std::string(), link != nullptr);
     // The dialog ran modally: the user may have gone elsewhere meanwhile.
-    if (!answer || !unchanged(*origin)) return;
+    topic = answer ? originTopic(*origin) : nullptr;
+    if (!topic) return;
     MindMap* map = _window.map();
     if (answer->removeLink) {
-        map->linkNode(origin->node, std::string());
+        map->linkNode(topic, std::string());
         return;
     }
 
@@ -210,7 +215,7 @@ void TopicLinkActions::addURLLink()
     const bool uploadsFile = !ProtocolUtils::containsProtocol(target) && answer->uploadToCloud && cloud &&
         std::filesystem::is_regular_file(target, ignored);
     if (!uploadsFile) {
-        map->linkNode(origin->node, target);
+        map->linkNode(topic, target);
         return;
     }
     const std::string id =
@@ -231,7 +236,7 @@ void TopicLinkActions::copyLink()
     _buffer.reset();
     MindMapStorage* storage = _window.storage();
     auto link = std::make_unique<DiagramLink>(nullptr);
-    const std::string element = origin->node->guid();
+    const std::string& element = origin->topicGuid;
     if (storage->isLocalMindMap()) {
         link->linkToLocalMap(storage->id(), element, false);
     } else {

@@ -85,16 +85,17 @@ public:
     const DiagramLink* bufferedLink() const { return _buffer.get(); }
 
 private:
-    // What a pick checks when it arrives: the same storage, map and selected topic as at the start.
+    // What a pick checks when it arrives: the same storage and selected topic as at the start, the
+    // topic named by what lasts. The topic at an address, or the map's, may be another by then.
     struct Origin {
         std::weak_ptr<MindMapStorage> storage;
-        MindMap* map = nullptr;
-        MindMapNode* node = nullptr;
+        std::string topicGuid;
     };
     // Ends the open editors, makes the selection single and answers the origin; nothing without a
     // storage or a selected topic.
     std::optional<Origin> begin(bool commitEditors);
-    bool unchanged(const Origin& origin) const;
+    // The origin's topic while it is still the selected one of the storage's map; nullptr otherwise.
+    MindMapNode* originTopic(const Origin& origin) const;
 
     WindowMapContext _window;
     std::unique_ptr<DiagramLink> _buffer;

@@ -162,8 +162,14 @@ public:
     const std::vector<CrossLink*>& crossLinks() const { return _crossLinks; }
     bool isEmpty() const { return _nodes.empty(); }
     // The element belongs to this map's content right now (a node or cross link of the map, a
-    // parent relation of such a node, or a text or image held by one of them).
+    // parent relation of such a node, or a text or image held by one of them). It reads the
+    // element: one held across a modal dialog or a turn of the main loop is asked about with
+    // holdsElement first.
     bool containsElement(const MindMapElement* element) const;
+    // Whether an element of this map's content sits at the element's address, asked without
+    // touching the element, which may have been freed meanwhile. Quick for nodes and cross links;
+    // other elements are looked for among every node's.
+    bool holdsElement(const MindMapElement* element) const;
     // Counts the times the content was dropped (a load, a reload, an undo): an element remembered
     // under an older count may be gone even when an element now sits at its address.
     uint64_t contentGeneration() const { return _contentGeneration; }

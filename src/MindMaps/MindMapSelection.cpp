@@ -42,6 +42,26 @@ bool MindMap::containsElement(const MindMapElement* element) const
     }
 }
 
+bool MindMap::holdsElement(const MindMapElement* element) const
+{
+    if (!element) return false;
+    if (ownsNode(element) || _ownedCrossLinks.count(element) != 0) return true;
+    // Only the map's own elements are read here, each compared with the address.
+    auto holds = [element](const CompositeElement* composite) {
+        if (!composite || !composite->hasContainedElements()) return false;
+        for (const ContainedElement* contained : composite->containedElements())
+            if (static_cast<const MindMapElement*>(contained) == element) return true;
+        return false;
+    };
+    for (const MindMapNode* node : _nodes) {
+        const ParentRelation* relation = node->parentRelation();
+        if (static_cast<const MindMapElement*>(relation) == element || holds(node) || holds(relation)) return true;
+    }
+    for (const CrossLink* link : _crossLinks)
+        if (holds(link)) return true;
+    return false;
+}
+
 // ---- Selection ----
 
 void MindMap::clearSelectionFlags()

@@ -421,15 +421,20 @@ void MindMap::editRelation(MindMapRelation* relation)
     if (!working.color()) {
         if (MindMapNode* target = relation->targetNode()) working.setColor(target->colorSchemeStrokeColor());
     }
+    // Tells the relation from one made at its address, should it be deleted while the dialog runs.
+    const std::string guid = relation->guid();
     RelationStyle edited;
     if (!commandPromptsInstance().runRelationStyleDialog(localized("relation_style_dialog_default_title"),
                                                          localized("relation_style_dialog_message"), working, edited)) {
         return;
     }
-    // The dialog ran modally: the relation may have gone meanwhile.
-    if (!containsElement(relation) || edited.equals(relation->style())) return;
+    // The dialog ran modally: the relation may have gone meanwhile, freed.
+    const auto stillThere = [this, relation, &guid] {
+        return holdsElement(relation) && containsElement(relation) && relation->guid() == guid;
+    };
+    if (!stillThere() || edited.equals(relation->style())) return;
     prepareUndoableOperation(localized("relation_style_dialog_default_title"));
-    if (!containsElement(relation)) return;
+    if (!stillThere()) return;
     UpdateGuard update(*this);
     relation->ownStyle()->assign(&edited);
 }

@@ -1,19 +1,15 @@
 #include "editor-view/MindMapEditor.h"
 
-#include "MindMaps/CrossLink.h"
 #include "MindMaps/MapLayouter.h"
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapElement.h"
 #include "MindMaps/MindMapNode.h"
 #include "MindMaps/MindMapText.h"
-#include "MindMaps/ParentRelation.h"
 #include "editor-view/MindMapSpellChecker.h"
 #include "editor-view/SpellingPanel.h"
 #include "platform/Localizer.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -27,24 +23,6 @@ const std::string* editableText(const MindMapElement* element)
     if (const auto* node = dynamic_cast<const MindMapNode*>(element)) return &node->text();
     if (const auto* text = dynamic_cast<const MindMapText*>(element)) return &text->text();
     return nullptr;
-}
-
-// Whether the map still holds the element, asked without touching it: it may be gone.
-bool mapHolds(const MindMap& map, const MindMapElement* element)
-{
-    if (!element) return false;
-    const std::vector<MindMapNode*>& nodes = map.nodes();
-    if (std::find(nodes.begin(), nodes.end(), element) != nodes.end()) return true;
-    auto holds = [element](const CompositeElement* composite) {
-        if (!composite) return false;
-        const std::vector<ContainedElement*> contained = composite->containedElements();
-        return std::find(contained.begin(), contained.end(), element) != contained.end();
-    };
-    for (const MindMapNode* node : nodes)
-        if (holds(node) || holds(node->parentRelation())) return true;
-    for (const CrossLink* link : map.crossLinks())
-        if (holds(link)) return true;
-    return false;
 }
 
 // Where the element's text is painted: the edited text lies over it.
@@ -92,7 +70,7 @@ void MindMapEditor::startEditingElement(MindMapElement* element, UndoState undoS
     if (_userScaleFactor < InplaceTextEditor::MinimumEditingScale)
         userScale(InplaceTextEditor::MinimumEditingScale, mapToViewSpace(element->location()));
     // Zooming left the editor's modes: whatever that ended must not have taken the element.
-    if (!mapHolds(map, element)) {
+    if (!map.holdsElement(element)) {
         if (undoState) map.pushDelayedUndoableOperation(undoState);
         return;
     }
@@ -195,7 +173,7 @@ void MindMapEditor::stopEditing(int mode)
 bool MindMapEditor::finishEditingElement(MindMapElement* element, const std::string& newText, int mode, bool& applied)
 {
     applied = false;
-    if (!_mindMap || !mapHolds(*_mindMap, element)) return false;
+    if (!_mindMap || !_mindMap->holdsElement(element)) return false;
     MindMap& map = *_mindMap;
     const bool defaultWrap = UserDefaults::standard().boolForKey(ApplyDefaultWordWrapKey);
     const bool cancelled = mode == InplaceTextEditor::Cancel;

@@ -64,7 +64,8 @@ void MindMapOutlineView::appendChildren(MindMapStoreItem* parent, int64_t level)
     for (size_t index = 0; index < count; ++index) {
         MindMapStoreItem* item = _dataSource->child(index, parent);
         if (!item) continue;
-        _rows.push_back({item->weak_from_this(), parent, level});
+        _rows.push_back(
+            {item->weak_from_this(), parent ? parent->weak_from_this() : std::weak_ptr<MindMapStoreItem>(), level});
         if (_dataSource->isItemExpandable(item) && isItemExpanded(item)) appendChildren(item, level + 1);
     }
 }
@@ -92,7 +93,7 @@ int64_t MindMapOutlineView::levelForRow(int64_t row) const
 MindMapStoreItem* MindMapOutlineView::parentForItem(const MindMapStoreItem* item) const
 {
     const int64_t row = rowForItem(item);
-    return row < 0 ? nullptr : _rows[static_cast<size_t>(row)].parent;
+    return row < 0 ? nullptr : _rows[static_cast<size_t>(row)].parent.lock().get();
 }
 
 std::string MindMapOutlineView::expansionKey(const MindMapStoreItem* item)

@@ -126,7 +126,8 @@ public:
 private:
     struct Row {
         std::weak_ptr<MindMapStoreItem> item;
-        MindMapStoreItem* parent = nullptr;
+        // Weak as the item is: rows held back for a rename may outlive a folder the store let go.
+        std::weak_ptr<MindMapStoreItem> parent;
         int64_t level = 0;
     };
 

@@ -64,7 +64,7 @@ void OutlineViewAdapter::setEnabled(bool enabled)
     if (_enabled) {
         refresh(true);
     } else {
-        _dragItem = nullptr;
+        _dragged.reset();
         clearRows();
     }
     updateOutlineState();
@@ -199,7 +199,7 @@ void OutlineViewAdapter::refresh(bool reload)
     cancelEditing();
     Raise raise(_reloading);
     _nodes.clear();
-    _dragItem = nullptr;
+    _dragged.reset();
     std::vector<OutlineRow> rows;
     if (MindMap* map = mindMap()) buildRows(*map, rows);
     if (reload || !_outlineView) {
@@ -222,19 +222,25 @@ void OutlineViewAdapter::reopenTakenEdit()
     const std::optional<OutlineTopicPlace> place = _outlineView->takenEditPlace();
     MindMap* map = mindMap();
     if (!place || !map) return;
-    const std::optional<std::string> letGo = _outlineView->reopenTakenEdit(place->find(*map));
+    if (const std::optional<std::string> letGo = _outlineView->reopenTakenEdit(place->find(*map)))
+        logRenameLetGo(*letGo);
+}
+
+void OutlineViewAdapter::logRenameLetGo(const std::string& text)
+{
     // Kept where the user can find it again: the log, with the text as typed.
-    if (letGo)
-        feedbackSinkInstance().addItemWithTitle(localized("outline_rename_topic_gone"),
-                                                formatText(localized("outline_rename_topic_gone_text_fmt"), {*letGo}),
-                                                FeedbackStateWarning);
+    feedbackSinkInstance().addItemWithTitle(localized("outline_rename_topic_gone"),
+                                            formatText(localized("outline_rename_topic_gone_text_fmt"), {text}),
+                                            FeedbackStateWarning);
 }
 
 OutlineTopicPlace OutlineTopicPlace::of(MindMapNode& topic)
 {
     OutlineTopicPlace place;
     place.topic = &topic;
-    if (topic.hasGuid()) place.topicGuid = topic.guid();
+    // A topic deleted and another made at its address within one generation are told apart by
+    // the GUID alone; the map writes it as it writes the GUID of every selected element.
+    place.topicGuid = topic.guid();
     if (const MindMap* map = topic.mindMap()) {
         place.generation = map->contentGeneration();
         place.mapGuid = map->documentInformation().guid();
@@ -246,10 +252,11 @@ MindMapNode* OutlineTopicPlace::find(MindMap& map) const
 {
     if (!topic || map.documentInformation().guid() != mapGuid) return nullptr;
     if (map.contentGeneration() == generation) {
-        // Found by its address alone: a topic deleted meanwhile is freed, and must not be asked.
+        // Found by its address first: a topic deleted meanwhile is freed, and must not be asked.
         const std::vector<MindMapNode*>& topics = map.nodes();
         const auto found = std::find(topics.begin(), topics.end(), topic);
-        return found != topics.end() ? *found : nullptr;
+        if (found == topics.end() || !(*found)->hasGuid() || (*found)->guid() != topicGuid) return nullptr;
+        return *found;
     }
     if (topicGuid.empty()) return nullptr;
     return dynamic_cast<MindMapNode*>(map.elementWithGuid(topicGuid));
@@ -333,6 +340,9 @@ void OutlineViewAdapter::setItemsExpanded(const std::vector<MindMapNode*>& items
     }
     MindMap* map = mindMap();
     if (!changed || !shown() || !map) return;
+    // The toolkit cancels a rename whose rows change under it, dropping what was typed: the rename
+    // is taken first and opens again once the rows are made (syncSelectedElement).
+    cancelEditing();
     Raise raise(_reloading);
     _nodes.clear();
     std::vector<OutlineRow> rows;
@@ -496,14 +506,14 @@ OutlineRowContent OutlineViewAdapter::viewForRow(const OutlineRow& row) const
     return content;
 }
 
-size_t OutlineViewAdapter::cellWillInsert(MindMapNode* item, std::string_view before, std::string_view text,
-                                          std::string_view after)
+size_t OutlineViewAdapter::cellWillInsert(const OutlineTopicPlace& place, std::string_view before,
+                                          std::string_view text, std::string_view after)
 {
     MindMap* map = mindMap();
-    const bool known = item && map && map->containsElement(item);
+    const MindMapNode* item = map ? place.find(*map) : nullptr;
     Error error;
     const size_t kept = TopicTextLimit::fitInsertion(
-        before, text, after, TopicTextLimit::allowedCharacters(known ? std::string_view(item->text()) : ""), &error);
+        before, text, after, TopicTextLimit::allowedCharacters(item ? std::string_view(item->text()) : ""), &error);
     if (kept < text.size())
         feedbackSinkInstance().showEditorNotification(error.localizedDescription, error.failureReason,
                                                       FeedbackStateError);
@@ -514,6 +524,14 @@ void OutlineViewAdapter::cellEndEdit(MindMapNode* item, const std::string& text)
 {
     if (_cancelEdit > 0 || _reloading > 0 || _readOnly || !item) return;
     applyEditedText(text, item);
+}
+
+void OutlineViewAdapter::cellEndEdit(const OutlineTopicPlace& place, const std::string& text)
+{
+    if (_cancelEdit > 0 || _reloading > 0 || _readOnly || !place.topic) return;
+    MindMap* map = mindMap();
+    if (MindMapNode* item = map ? place.find(*map) : nullptr) applyEditedText(text, item);
+    else logRenameLetGo(text);
 }
 
 void OutlineViewAdapter::outlineProgressIconClicked(MindMapNode* item)
@@ -562,10 +580,17 @@ void OutlineViewAdapter::popoverDatePicked(std::optional<std::chrono::system_clo
 
 bool OutlineViewAdapter::writeItems(const std::vector<MindMapNode*>& items)
 {
-    _dragItem = nullptr;
+    _dragged.reset();
     if (!_enabled || _readOnly || _outlineMode != Hierarchy || items.empty() || !items.front()) return false;
-    _dragItem = items.front();
+    // The drag lasts across turns of the main loop, during which the topic may go.
+    _dragged = OutlineTopicPlace::of(*items.front());
     return true;
+}
+
+MindMapNode* OutlineViewAdapter::dragItem() const
+{
+    MindMap* map = mindMap();
+    return _dragged && map ? _dragged->find(*map) : nullptr;
 }
 
 int64_t OutlineViewAdapter::endIndexUnder(MindMapNode* parent) const
@@ -588,11 +613,11 @@ int64_t OutlineViewAdapter::currentIndex(MindMapNode* node) const
 OutlineViewAdapter::DragOperation OutlineViewAdapter::validateDrop(bool fromOwnView, MindMapNode* proposedParent,
                                                                    int64_t proposedIndex) const
 {
-    if (!fromOwnView || !_dragItem || _outlineMode != Hierarchy) return DragOperation::None;
-    if (!_dragItem->isValidParentNode(proposedParent)) return DragOperation::None;
-    if (proposedParent != _dragItem->parent()) return DragOperation::Move;
+    MindMapNode* dragged = fromOwnView && _outlineMode == Hierarchy ? dragItem() : nullptr;
+    if (!dragged || !dragged->isValidParentNode(proposedParent)) return DragOperation::None;
+    if (proposedParent != dragged->parent()) return DragOperation::Move;
     const int64_t index = proposedIndex == -1 ? endIndexUnder(proposedParent) : proposedIndex;
-    return index == currentIndex(_dragItem) ? DragOperation::None : DragOperation::Move;
+    return index == currentIndex(dragged) ? DragOperation::None : DragOperation::Move;
 }
 
 void OutlineViewAdapter::proposedDrop(MindMapNode* row, DropPlace place, MindMapNode*& parent, int64_t& index) const
@@ -613,14 +638,13 @@ bool OutlineViewAdapter::acceptDrop(bool fromOwnView, MindMapNode* parent, int64
 {
     MindMap* map = mindMap();
     // Rows may have been rebuilt since the drag began: only topics still in the map are asked.
-    const bool current =
-        map && _dragItem && map->containsElement(_dragItem) && (!parent || map->containsElement(parent));
+    MindMapNode* item = dragItem();
+    const bool current = map && item && (!parent || map->containsElement(parent));
     if (!current || validateDrop(fromOwnView, parent, index) == DragOperation::None) {
-        _dragItem = nullptr;
+        _dragged.reset();
         return false;
     }
-    MindMapNode* item = _dragItem;
-    _dragItem = nullptr;
+    _dragged.reset();
     if (index == -1) index = endIndexUnder(parent);
     return map->reconnectNode(item, parent, index);
 }

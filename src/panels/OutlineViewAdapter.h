@@ -46,16 +46,18 @@ struct OutlineRow {
     friend bool operator==(const OutlineRow&, const OutlineRow&) = default;
 };
 
-// Which topic a rename is for, to find it again once the outline's rows were made anew: the very
-// topic while the map's topics are the ones it was taken from; once they were made anew (the map
-// read again, an undo), the topic of its GUID in the same map. A topic without a GUID then, or a
-// rename taken from another map, finds nothing: a place among the topics or a load-time id may
-// name another topic by then.
+// Which topic a rename or a drag is for, to find it again across turns of the main loop: the very
+// topic while the map's topics are the ones it was taken from and it still has their address and
+// its GUID; once they were made anew (the map read again, an undo), the topic of its GUID in the
+// same map. A topic gone, or a rename taken from another map, finds nothing: a place among the
+// topics, a load-time id or an address may name another topic by then. The address is only ever
+// compared, never followed.
 struct OutlineTopicPlace {
     const MindMapNode* topic = nullptr;
     uint64_t generation = 0;
     std::string mapGuid;
     std::string topicGuid;
+    // Gives the topic a GUID when it has none.
     static OutlineTopicPlace of(MindMapNode& topic);
     MindMapNode* find(MindMap& map) const;
 };
@@ -204,7 +206,8 @@ public:
     std::optional<size_t> rowOf(const MindMapNode* item) const;
     // Whether every row is of the plain height.
     bool uniformRows() const { return _datedRows == 0; }
-    MindMapNode* dragItem() const { return _dragItem; }
+    // The dragged topic while it is in the map.
+    MindMapNode* dragItem() const;
 
     void refreshOutline();
     void syncSelectedElement();
@@ -250,13 +253,17 @@ public:
     OutlineRowContent viewForItem(MindMapNode* item) const;
     // The same with the row's place in the tree.
     OutlineRowContent viewForRow(const OutlineRow& row) const;
-    // Before text comes into the title field of the item's row by any road (a key, a paste, a
-    // middle click, a drop): how many of its bytes go in between the field's text before and after
-    // the place. The topic's text limit holds there, with its notice, before the field's own far
-    // larger bound could cut the text in silence.
-    size_t cellWillInsert(MindMapNode* item, std::string_view before, std::string_view text, std::string_view after);
+    // Before text comes into the title field of the rename of the topic at the place by any road
+    // (a key, a paste, a middle click, a drop): how many of its bytes go in between the field's
+    // text before and after the place. The topic's text limit holds there, with its notice, before
+    // the field's own far larger bound could cut the text in silence.
+    size_t cellWillInsert(const OutlineTopicPlace& place, std::string_view before, std::string_view text,
+                          std::string_view after);
     // The title field of the item's row ended editing with this text.
     void cellEndEdit(MindMapNode* item, const std::string& text);
+    // The same for the rename of the topic at the place, which may be gone by now: the text then
+    // goes to the log.
+    void cellEndEdit(const OutlineTopicPlace& place, const std::string& text);
     // The checkbox or progress icon of the item's row was clicked; a progress icon opens the
     // checkbox menu through the handler.
     void outlineProgressIconClicked(MindMapNode* item);
@@ -275,7 +282,7 @@ public:
     void proposedDrop(MindMapNode* row, DropPlace place, MindMapNode*& parent, int64_t& index) const;
     bool acceptDrop(bool fromOwnView, MindMapNode* parent, int64_t index);
     // The drag ended without a drop.
-    void dragEnded() { _dragItem = nullptr; }
+    void dragEnded() { _dragged.reset(); }
 
     // Where the progress menu's top goes in a downward y space: at the pointer, raised so that
     // the menu ends above the work area's bottom.
@@ -300,6 +307,8 @@ private:
     void refresh(bool reload);
     // A rename the view took for a refill opens again on its topic.
     void reopenTakenEdit();
+    // A rename whose topic is gone leaves its text where the user can find it again.
+    static void logRenameLetGo(const std::string& text);
     void buildRows(MindMap& map, std::vector<OutlineRow>& rows);
     void collectTreeRows(MindMap& map, std::vector<OutlineRow>& rows) const;
     void applyRows(std::vector<OutlineRow> rows);
@@ -316,7 +325,7 @@ private:
     bool _hasCheckboxes = false;
     int64_t _reloading = 0;
     int64_t _cancelEdit = 0;
-    MindMapNode* _dragItem = nullptr;
+    std::optional<OutlineTopicPlace> _dragged;
     std::vector<MindMapNode*> _nodes;
     std::vector<OutlineRow> _rows;
     size_t _datedRows = 0;

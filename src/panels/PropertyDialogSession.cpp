@@ -8,6 +8,7 @@ PropertyDialogSession::PropertyDialogSession(MindMapElement& element, const std:
 {
     if (!_mindMap) return;
     _generation = _mindMap->contentGeneration();
+    _guid = element.guid();
     if (captureUndo) {
         _undoState = _mindMap->prepareDelayedUndoableOperation(actionName);
         _captured = true;
@@ -21,8 +22,10 @@ PropertyDialogSession::~PropertyDialogSession()
 
 bool PropertyDialogSession::elementAlive() const
 {
-    // The generation is checked first: after a reload the remembered address may be a freed one.
-    return _mindMap && _mindMap->contentGeneration() == _generation && _mindMap->containsElement(&_element);
+    // The generation is checked first: after a reload the remembered address may be a freed one,
+    // as it may be after a deletion, which the address alone tells.
+    return _mindMap && _mindMap->contentGeneration() == _generation && _mindMap->holdsElement(&_element) &&
+        _mindMap->containsElement(&_element) && _element.guid() == _guid;
 }
 
 void PropertyDialogSession::commitUndo()

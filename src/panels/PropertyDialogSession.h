@@ -21,7 +21,8 @@ public:
     PropertyDialogSession& operator=(const PropertyDialogSession&) = delete;
 
     MindMap* mindMap() const { return _mindMap; }
-    // The element is still in the map it was opened on, and the content was not replaced.
+    // The element is still in the map it was opened on, and the content was not replaced. Asked
+    // without touching an element that was freed meanwhile.
     bool elementAlive() const;
     // Registers the capture as the undo step.
     void commitUndo();
@@ -32,6 +33,8 @@ private:
     MindMapElement& _element;
     MindMap* _mindMap;
     uint64_t _generation = 0;
+    // Tells the element from one made at its address after it was deleted.
+    std::string _guid;
     UndoState _undoState;
     bool _captured = false;
 };

@@ -458,25 +458,34 @@ TEST_F(MapActionsTest, APickAfterTheMapOrTopicChangedIsLoggedAndChangesNothing)
          [](TopicLinkActions& a) { a.addCloudDocumentLink(); }},
         {"AddImageFromCloud detected change in source map or node", [](TopicLinkActions& a) { a.addImageFromCloud(); }},
     };
+    enum class Change { OtherTopic, OtherMap, TopicRemade };
     for (const auto& row : rows) {
-        for (bool switchMap : {false, true}) {
+        for (Change change : {Change::OtherTopic, Change::OtherMap, Change::TopicRemade}) {
             open(MindMapProviderDropbox);
             browser.requests.clear();
             logLines.clear();
             row.start(actions->topicLinks());
             ASSERT_EQ(browser.requests.size(), 1u) << row.log;
-            if (switchMap) {
+            MindMapNode* made = nullptr;
+            if (change == Change::OtherMap) {
                 std::shared_ptr<FakeStorage> before = storage;
                 storage = MindMapStorage::create<FakeStorage>(provider.get(), std::string("elsewhere"),
                                                               std::string("Else.twkx"));
                 before->dispose();
-            } else {
+            } else if (change == Change::OtherTopic) {
                 map->setSelectedElement(other);
+            } else {
+                // A topic made at once after the deletion may take the freed one's address.
+                map->setSelectedElement(branch);
+                map->delete_();
+                branch = nullptr;
+                made = map->addMindMapNodeAsChild(theme, {300, 100});
+                map->setSelectedElement(made);
+                map->undoManager()->removeAllActions();
             }
             browser.requests[0].picked("picked.twkx");
             EXPECT_EQ(logLines, std::vector<std::string>{row.log});
-            EXPECT_EQ(branch->diagramLink(), nullptr);
-            EXPECT_EQ(other->diagramLink(), nullptr);
+            for (MindMapNode* node : map->nodes()) EXPECT_EQ(node->diagramLink(), nullptr) << node->text();
             EXPECT_FALSE(undoSteps());
         }
     }

@@ -681,6 +681,31 @@ TEST_F(LocalExplorerTest, AReloadAskedForDuringAReloadRunsAMomentLater)
     outline().setListener(nullptr);
 }
 
+// The rows wait while a name is typed into the list (the store may change meanwhile): a folder
+// the store lets go then is no row's parent any more, though a map that was in it stays.
+TEST_F(LocalExplorerTest, ARowHeldForARenameNamesNoParentTheStoreLetGo)
+{
+    struct Renaming : OutlineViewListener {
+    } widget;
+    makeExplorer();
+    outline().setListener(&widget);
+    outline().expandItem(work);
+    outline().expandItem(deep);
+    MindMapInfoItem* gamma = map(GuidGamma);
+    const int64_t row = outline().rowForItem(gamma);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(outline().parentForItem(gamma), deep);
+    outline().editColumn(row);
+    ASSERT_TRUE(outline().isEditOpen());
+
+    gamma->moveToParent(store->rootFolder(), 0);
+    store->deleteFolder(deep);
+    deep = nullptr;
+    EXPECT_EQ(outline().rowForItem(gamma), row) << "the rows wait for the rename";
+    EXPECT_EQ(outline().parentForItem(gamma), nullptr);
+    outline().setListener(nullptr);
+}
+
 } // namespace
 
 // The open map's picture is painted from the map the editor holds while the editor has not

@@ -747,6 +747,11 @@ TEST_F(OutlinerTest, ATakenRenameFindsOnlyItsOwnTopicAgain)
         row.change();
         EXPECT_EQ(childText(place.find(*map)), row.found);
     }
+    // A topic made at once where a deleted one was has the freed one's address, never its GUID.
+    ASSERT_TRUE(map->readFromData(document(plan, false), plan, 2));
+    OutlineTopicPlace reused = OutlineTopicPlace::of(*map->mainCentralTheme()->childAtIndex(1));
+    reused.topic = map->mainCentralTheme()->childAtIndex(0);
+    EXPECT_EQ(childText(reused.find(*map)), "nothing");
 }
 
 } // namespace

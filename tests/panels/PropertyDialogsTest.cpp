@@ -1,8 +1,11 @@
+#include "MindMaps/CommandPrompts.h"
 #include "MindMaps/LayoutModes.h"
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapNode.h"
 #include "MindMaps/MindMapText.h"
 #include "MindMaps/NodeStyle.h"
+#include "MindMaps/ParentRelation.h"
+#include "MindMaps/RelationStyle.h"
 #include "formats/TwkxMindMapReader.h"
 #include "panels/LayoutModePanelController.h"
 #include "panels/ModalResult.h"
@@ -15,6 +18,10 @@
 #include "support/FakeTextMeasurer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -46,6 +53,7 @@ protected:
         NotePanelController::setWindow(nullptr);
         TextPanelController::setWindow(nullptr);
         LayoutModePanelController::setWindow(nullptr);
+        setCommandPrompts(nullptr);
         map.reset();
         TextMeasurer::setShared(nullptr);
     }
@@ -197,4 +205,74 @@ TEST(LayoutModePanelController, KeepsTheBranchDirectionUntilTheModeChanges)
     // A direction no radio carries is answered from the stored one.
     LayoutModePanelController list(LayoutModeList, LayoutDirectionTop);
     EXPECT_EQ(list.getLayoutDirection(), LayoutDirectionTop);
+}
+
+namespace {
+
+// Answers the line style dialog with a red line, after whatever else runs meanwhile.
+struct LineDialog : CommandPrompts {
+    std::function<void()> meanwhile;
+    int runAlert(const ModalAlert&) override { return Dismissed; }
+    bool runRelationStyleDialog(const std::string&, const std::string&, const RelationStyle&,
+                                RelationStyle& edited) override
+    {
+        meanwhile();
+        edited.setColor(Color(1, 0, 0, 1));
+        return true;
+    }
+    std::optional<std::string> runImageLinkPrompt(const std::string&, const std::string&, const std::string&,
+                                                  const std::string&) override
+    {
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+// A dialog runs a loop of its own, in which whatever else falls due runs too: its element may be
+// deleted meanwhile, and one made at once may take the freed address. The dialog then writes
+// nothing anywhere and reads nothing of the freed element.
+TEST_F(PropertyDialogsTest, ADialogWhoseElementWasFreedMeanwhileWritesNothingAnywhere)
+{
+    LineDialog lineDialog;
+    setCommandPrompts(&lineDialog);
+    MindMapText* text = nullptr;
+    const auto replace = [&] {
+        if (text) map->removeContainedElement(text);
+        else map->removeMindMapNode(topic);
+        addFreeText(*map->addMindMapNodeAsChild(map->mainCentralTheme(), {600, 300}));
+    };
+    lineDialog.meanwhile = replace;
+    NodePropertiesPanelController::setWindow([&](NodePropertiesPanelController& dialog) {
+        dialog.text = dialog.note = "Typed";
+        replace();
+        return ModalResult::OK;
+    });
+    TextPanelController::setWindow([&](TextPanelController& dialog) {
+        dialog.text = "Typed";
+        replace();
+        return ModalResult::OK;
+    });
+    const struct {
+        const char* dialog;
+        bool ofText;
+        std::function<bool()> run;
+    } rows[] = {
+        {"the topic's", false, [&] { return NodePropertiesPanelController::editNodeProperties(topic); }},
+        {"a free text's", true, [&] { return TextPanelController::editTextProperties(text); }},
+        {"the line's style", false, [&] { return map->editRelation(topic->parentRelation()), false; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dialog);
+        SetUp();
+        text = row.ofText ? addFreeText(*topic) : nullptr;
+        EXPECT_FALSE(row.run());
+        for (MindMapNode* node : map->nodes()) {
+            EXPECT_FALSE(node->text() == "Typed" || node->note() == "Typed" || node->parentRelation()->hasOwnStyle());
+            for (ContainedElement* contained : node->containedElements()) {
+                EXPECT_NE(dynamic_cast<MindMapText&>(*contained).text(), "Typed");
+            }
+        }
+        EXPECT_FALSE(map->undoManager()->canUndo());
+    }
 }

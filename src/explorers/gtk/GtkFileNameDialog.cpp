@@ -20,7 +20,7 @@ sigc::connection attachFileNameFilter(Gtk::Entry& entry, const FileNameFormatter
     boundEntry(entry, {FileNameFormatter::MaximumBytes});
     auto connection = std::make_shared<sigc::connection>();
     *connection = entry.signal_insert_text().connect(
-        [&entry, &formatter, connection](const Glib::ustring& inserted, int* position) {
+        [&entry, formatter, connection](const Glib::ustring& inserted, int* position) {
             std::string proposed = entry.get_text();
             const size_t at = std::min<size_t>(static_cast<size_t>(*position), characterCount(proposed));
             const size_t byteOffset = static_cast<size_t>(

@@ -6,7 +6,8 @@
 
 // Makes an entry refuse what a file name may not hold while the user types or pastes: a refused
 // insertion is replaced by the whole text without the invalid characters, cut to the sane length,
-// and the entry beeps. The formatter must outlive the entry.
+// and the entry beeps. The entry keeps a copy of the formatter: a field may outlive whoever gave
+// it one, as a list's rename field does while the toolkit still waits for a paste into it.
 sigc::connection attachFileNameFilter(Gtk::Entry& entry, const FileNameFormatter& formatter);
 
 // The file-name dialog: a message, the name field and the rules a name follows, with OK and

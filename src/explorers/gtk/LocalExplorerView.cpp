@@ -436,6 +436,11 @@ Gtk::TreePath LocalExplorerView::pathForItem(const MindMapStoreItem* item) const
 {
     auto it = item ? _rows.find(item) : _rows.end();
     if (it == _rows.end()) return {};
+    // The rows are keyed by address until they are rebuilt: an item made since at the address of
+    // one the store let go has no row yet.
+    const std::shared_ptr<MindMapStoreItem> shown =
+        static_cast<std::weak_ptr<MindMapStoreItem>>((*it->second)[_columns.item]).lock();
+    if (shown.get() != item) return {};
     return _store->get_path(it->second);
 }
 

@@ -336,16 +336,25 @@ OutlineTreeView::OutlineTreeView(OutlineViewAdapter& adapter)
         _editable = editable;
         auto* entry = dynamic_cast<Gtk::Entry*>(editable);
         if (!entry) return;
-        _editedItem = itemAtPath(Gtk::TreeModel::Path(path));
-        _editedPlace = _editedItem ? OutlineTopicPlace::of(*_editedItem) : OutlineTopicPlace();
+        MindMapNode* node = itemAtPath(Gtk::TreeModel::Path(path));
+        _editedField = GTK_WIDGET(entry->gobj());
+        _editedPlace = node ? OutlineTopicPlace::of(*node) : OutlineTopicPlace();
         _takenEdit.reset();
-        g_signal_connect(entry->gobj(), "insert-text", G_CALLBACK(&OutlineTreeView::filterTitleInsertion), this);
+        // Tied to the view's object rather than to this: the field may outlive the view.
+        g_signal_connect_object(entry->gobj(), "insert-text", G_CALLBACK(&OutlineTreeView::filterTitleInsertion),
+                                gobj(), GConnectFlags(0));
+        g_signal_connect_object(entry->gobj(), "remove-widget", G_CALLBACK(+[](GtkCellEditable* field, gpointer view) {
+                                    auto* self =
+                                        static_cast<OutlineTreeView*>(g_object_get_qdata(G_OBJECT(view), viewQuark()));
+                                    if (self && self->_editedField == GTK_WIDGET(field)) self->editEnded();
+                                }),
+                                gobj(), GConnectFlags(0));
         // After the title's own limit, which tells how long a paste was: the lines it kept, as the
         // row shows them.
         boundEntry(*entry, {0, EntryBound::Lines::Joined});
         // The cell shows the date line too; the rename is of the title alone, in the title's place
         // of the row.
-        if (MindMapNode* node = _editedItem) {
+        if (node) {
             entry->set_text(OutlineViewAdapter::singleLineText(node->displayText().string()));
             Gdk::Rectangle cell;
             get_cell_area(Gtk::TreeModel::Path(path), _column, cell);
@@ -354,16 +363,14 @@ OutlineTreeView::OutlineTreeView(OutlineViewAdapter& adapter)
             entry->set_margin_start(std::max(0, int(title.minX() - bounds.minX())));
             entry->set_margin_end(std::max(0, int(bounds.maxX() - title.maxX())));
         }
-        entry->signal_remove_widget().connect([this] {
-            _editable = nullptr;
-            _editedItem = nullptr;
-        });
     });
-    _renderer->signal_edited().connect([this](const Glib::ustring& path, const Glib::ustring& text) {
-        _editable = nullptr;
-        if (MindMapNode* node = itemAtPath(Gtk::TreeModel::Path(path))) _adapter.cellEndEdit(node, text);
+    _renderer->signal_edited().connect([this](const Glib::ustring&, const Glib::ustring& text) {
+        // The rename's own topic, found again: rows may have come and gone above the one it began on.
+        const OutlineTopicPlace place = _editedPlace;
+        editEnded();
+        _adapter.cellEndEdit(place, text);
     });
-    _renderer->signal_editing_canceled().connect([this] { _editable = nullptr; });
+    _renderer->signal_editing_canceled().connect([this] { editEnded(); });
     keepCellEditsOnFocusLoss(*_renderer);
     // A double click or Return renames the row.
     signal_row_activated().connect([this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
@@ -372,11 +379,26 @@ OutlineTreeView::OutlineTreeView(OutlineViewAdapter& adapter)
     updateDragSource();
 }
 
-void OutlineTreeView::filterTitleInsertion(GtkEditable* editable, gchar* text, gint length, gint* position,
-                                           gpointer self)
+void OutlineTreeView::editEnded()
 {
-    auto& view = *static_cast<OutlineTreeView*>(self);
-    if (view._insertingFiltered || !text || !position) return;
+    _editable = nullptr;
+    _editedField = nullptr;
+    _editedPlace = OutlineTopicPlace();
+}
+
+void OutlineTreeView::filterTitleInsertion(GtkEditable* editable, gchar* text, gint length, gint* position,
+                                           gpointer treeView)
+{
+    auto* self = static_cast<OutlineTreeView*>(g_object_get_qdata(G_OBJECT(treeView), viewQuark()));
+    if (self && self->_insertingFiltered) return;
+    // A field whose rename has ended (or whose view has gone) takes no more text: nothing reads it
+    // any more, and the topic it was for may be gone.
+    if (!self || self->_editedField != GTK_WIDGET(editable)) {
+        g_signal_stop_emission_by_name(editable, "insert-text");
+        return;
+    }
+    OutlineTreeView& view = *self;
+    if (!text || !position) return;
     const std::string_view inserted(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
     const std::string_view current = gtk_entry_get_text(GTK_ENTRY(editable));
     // The position counts characters; GTK takes one out of range for the end.
@@ -384,7 +406,7 @@ void OutlineTreeView::filterTitleInsertion(GtkEditable* editable, gchar* text, g
     const glong at = *position < 0 || *position > characters ? characters : *position;
     const size_t offset = static_cast<size_t>(g_utf8_offset_to_pointer(current.data(), at) - current.data());
     const size_t kept =
-        view._adapter.cellWillInsert(view._editedItem, current.substr(0, offset), inserted, current.substr(offset));
+        view._adapter.cellWillInsert(view._editedPlace, current.substr(0, offset), inserted, current.substr(offset));
     if (kept >= inserted.size()) return;
     if (kept > 0) {
         const FlagScope inserting(view._insertingFiltered);
@@ -639,9 +661,10 @@ void OutlineTreeView::takeFocusFromEditor()
     if (auto* entry = dynamic_cast<Gtk::Entry*>(editable)) {
         TakenEdit taken{_editedPlace, entry->get_text(), entry->get_position()};
         entry->get_selection_bounds(taken.selectionStart, taken.selectionEnd);
-        if (_editedItem) _takenEdit = std::move(taken);
+        if (_editedPlace.topic) _takenEdit = std::move(taken);
         entry->property_editing_canceled() = true;
     }
+    editEnded();
     editable->editing_done();
     editable->remove_widget();
     if (get_realized()) grab_focus();

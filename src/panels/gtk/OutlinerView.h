@@ -104,8 +104,12 @@ private:
     Glib::RefPtr<Gdk::Pixbuf> icon(const std::string& name, bool selected);
     Gdk::Rectangle partArea(MindMapNode* item, Rect OutlineRowLayout::*part);
     void updateDragSource();
-    // The title field's "insert-text", ahead of the field's own handler.
-    static void filterTitleInsertion(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer self);
+    // The title field's "insert-text", ahead of the field's own handler; treeView is the view's
+    // own object, which the field may outlive.
+    static void filterTitleInsertion(GtkEditable* editable, gchar* text, gint length, gint* position,
+                                     gpointer treeView);
+    // The rename ended, however it ended: its field and topic are let go.
+    void editEnded();
 
     OutlineViewAdapter& _adapter;
     Glib::RefPtr<Gtk::ListStore> _store;
@@ -128,7 +132,9 @@ private:
     bool _accessibleNamed = false;
     bool _storeFollowing = false;
     Gtk::CellEditable* _editable = nullptr;
-    MindMapNode* _editedItem = nullptr;
+    // The open rename's field, only ever compared: a paste the toolkit still waits for keeps a
+    // field after its rename has ended. Its topic is named by what lasts, and found again.
+    const GtkWidget* _editedField = nullptr;
     OutlineTopicPlace _editedPlace;
     // A rename taken for a refill, with its text and where its caret and selection were.
     struct TakenEdit {

@@ -3,6 +3,7 @@
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapNode.h"
 #include "Utils/GregorianCalendar.h"
+#include "Utils/RecordingFeedbackSink.h"
 #include "editor-view/MindMapEditor.h"
 #include "formats/TwkxMindMapReader.h"
 #include "platform/TextMeasurer.h"
@@ -94,19 +95,7 @@ protected:
         TextMeasurer::setShared(&measurer);
         editor = std::make_unique<MindMapEditor>(&scheduler);
         editor->setFrameSize({800, 600});
-        map = std::make_shared<MindMap>();
-        map->newMindMap("", true, std::string("Alpha"));
-        alpha = map->mainCentralTheme();
-        a1 = child(alpha, "A1");
-        a2 = child(alpha, "A2");
-        a2->setCheckboxMode(1);
-        beta = map->internalAddCentralTheme("Beta");
-        b1 = child(beta, "B1");
-        // A dated row shows its date under the title; the rename must not take it in.
-        b1->setDate(std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000)));
-        map->validateElementStates();
-        map->setEnabled(true);
-        editor->setMindMap(map);
+        showNewMap();
         window = std::make_unique<Gtk::Window>();
         window->set_default_size(260, 360);
         outliner = std::make_unique<OutlinerView>(*editor);
@@ -134,6 +123,24 @@ protected:
         TextMeasurer::setShared(nullptr);
         UserDefaults::standard().removeObject(OutlinerViewController::OutlineModeKey);
         pump(50);
+    }
+
+    // The map of the two themes, new, shown by the editor in place of the one before.
+    void showNewMap()
+    {
+        map = std::make_shared<MindMap>();
+        map->newMindMap("", true, std::string("Alpha"));
+        alpha = map->mainCentralTheme();
+        a1 = child(alpha, "A1");
+        a2 = child(alpha, "A2");
+        a2->setCheckboxMode(1);
+        beta = map->internalAddCentralTheme("Beta");
+        b1 = child(beta, "B1");
+        // A dated row shows its date under the title; the rename must not take it in.
+        b1->setDate(std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000)));
+        map->validateElementStates();
+        map->setEnabled(true);
+        editor->setMindMap(map);
     }
 
     MindMapNode* child(MindMapNode* parent, const std::string& text)
@@ -366,6 +373,61 @@ TEST_F(OutlinerViewTest, TheExpanderAndTheFoldingKeysFoldRowsAndTheStoreFollowsE
         EXPECT_EQ(outline.storedRows(), adapter.rows()) << change.name;
     }
     EXPECT_EQ(undoChanges(), 1u) << "folding records nothing; the deletion one step";
+}
+
+// A paste GTK still waits for holds on to the rename's field, and its text comes into the field
+// whenever the other program answers: by then the rename may have ended and its topic be freed.
+// That text reaches no freed topic and lands on no other one; what was typed is kept in the log.
+TEST_F(OutlinerViewTest, ALatePasteIntoTheRenameOfAFreedTopicLandsNowhere)
+{
+    OutlineTreeView& outline = outliner->outline();
+    const auto settle = [] {
+        while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> free;
+        bool made = false; // the topic renamed is one made as an undoable step
+    } ways[] = {
+        {"deleted", [&] { map->delete_(); }},
+        {"deleted after rows elsewhere were folded away",
+         [&] {
+             outliner->controller().adapter().collapseItem(beta, false);
+             map->delete_();
+         }},
+        {"the map replaced", [&] { showNewMap(); }},
+        {"its creation undone", [&] { map->undoManager()->undo(); }, true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        showNewMap();
+        RecordingFeedbackSink feedback;
+        if (way.made) map->prepareUndoableOperation("Add");
+        MindMapNode* topic = way.made ? child(alpha, "Made") : a1;
+        map->validateElementStates();
+        map->setSelectedNode(topic);
+        outline.row_activated(outline.pathOfItem(topic), *outline.get_column(0));
+        std::vector<GtkWidget*> widgets;
+        collect(GTK_WIDGET(outline.gobj()), widgets);
+        const auto field = std::find_if(widgets.begin(), widgets.end(), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+        ASSERT_NE(field, widgets.end()) << "the rename opens";
+        // Held as the toolkit holds a field whose paste it still waits for.
+        GtkEditable* editable = GTK_EDITABLE(g_object_ref(*field));
+        const std::string typed = topic->text() + " typed";
+        int at = -1;
+        gtk_editable_insert_text(editable, " typed", -1, &at);
+
+        way.free();
+        settle();
+        at = -1;
+        gtk_editable_insert_text(editable, " late", -1, &at);
+        settle();
+        g_object_unref(editable);
+        for (MindMapNode* node : map->nodes()) EXPECT_EQ(node->text().find(" "), std::string::npos) << node->text();
+        EXPECT_TRUE(std::any_of(feedback.logged.begin(), feedback.logged.end(), [&](const FeedbackRecord& r) {
+            return r.message.find(typed) != std::string::npos;
+        })) << "what was typed is kept in the log";
+    }
 }
 
 TEST_F(OutlinerViewTest, ADatedRowIsTallerWithItsDateUnderTheTitleFromTheNextRefresh)
