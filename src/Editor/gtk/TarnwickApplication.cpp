@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -878,8 +879,9 @@ void TarnwickApplication::holdFile(HeldFile file)
 {
     // The window says what waits, without asking anything: the map changing a moment later is no
     // surprise then.
-    FeedbackCenter::feedbackCenter().showEditorNotification(localizedFormat(HandOverHeldNoticeKey, {file.name}), {},
-                                                            FeedbackStateInformation);
+    FeedbackCenter::feedbackCenter().showEditorNotification(
+        {}, localizedFormat(HandOverHeldNoticeKey, {std::filesystem::path(file.path).filename().string()}),
+        FeedbackStateInformation);
     // Stable: files of one start, and of starts begun at the same moment, keep their order.
     const auto after = std::upper_bound(_heldFiles.begin(), _heldFiles.end(), file.givenAt,
                                         [](int64_t givenAt, const HeldFile& held) { return givenAt < held.givenAt; });

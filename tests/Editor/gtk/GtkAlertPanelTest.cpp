@@ -59,16 +59,23 @@ void closeDialogWhenShown(std::string& title)
 // showed.
 constexpr int StillUp = -1;
 
+// The alert on screen, once it is.
+Gtk::MessageDialog* shownAlert()
+{
+    Gtk::MessageDialog* dialog = nullptr;
+    runMainLoopUntil([&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels())
+            if (auto* alert = dynamic_cast<Gtk::MessageDialog*>(window); alert && alert->get_mapped()) dialog = alert;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
 void pressKeyOnceShown(char32_t key, std::optional<int>& response, bool& fieldFocused)
 {
     Glib::signal_idle().connect_once([key, &response, &fieldFocused] {
-        Gtk::MessageDialog* dialog = nullptr;
-        ASSERT_TRUE(runMainLoopUntil([&] {
-            for (Gtk::Window* window : Gtk::Window::list_toplevels())
-                if (auto* alert = dynamic_cast<Gtk::MessageDialog*>(window); alert && alert->get_mapped())
-                    dialog = alert;
-            return dialog != nullptr;
-        }));
+        Gtk::MessageDialog* dialog = shownAlert();
+        ASSERT_TRUE(dialog);
         dialog->signal_response().connect([&response](int id) { response = id; });
         const Gtk::Widget* focus = dialog->get_focus();
         fieldFocused = dynamic_cast<const Gtk::Entry*>(focus) != nullptr;
@@ -220,13 +227,8 @@ int answerOf(GtkAlertPanel& panel, const AlertPanel::Request& request, bool unas
     QuietMoment::shared().setSeconds(seconds);
     std::optional<int> response;
     Glib::signal_idle().connect_once([&input, &response, unasked, seconds] {
-        Gtk::MessageDialog* dialog = nullptr;
-        ASSERT_TRUE(runMainLoopUntil([&] {
-            for (Gtk::Window* window : Gtk::Window::list_toplevels())
-                if (auto* alert = dynamic_cast<Gtk::MessageDialog*>(window); alert && alert->get_mapped())
-                    dialog = alert;
-            return dialog != nullptr;
-        }));
+        Gtk::MessageDialog* dialog = shownAlert();
+        ASSERT_TRUE(dialog);
         dialog->signal_response().connect([&response](int id) { response = id; });
         // Greyed while it settles, and for no longer.
         const auto settled = [&] {

@@ -774,6 +774,12 @@ std::optional<std::vector<StoredMap>> readStoreIndex(const ApplicationHome& home
     return maps;
 }
 
+std::string outlineDocument(const std::string& title)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><head><title>" + title +
+        "</title></head><body><outline text=\"" + title + "\"><outline text=\"First\"/></outline></body></opml>\n";
+}
+
 std::optional<std::vector<std::string>> readMapTopics(const ApplicationHome& home, const std::string& guid)
 {
     return mapTopicsOf(fileBytes(home.mapFile(guid)), guid);

@@ -256,6 +256,9 @@ protected:
 };
 
 // A native map with its central topic selected, as a phone or another computer put it on a cloud.
+// An OPML file of a map whose central topic is the title, with one child, "First".
+std::string outlineDocument(const std::string& title);
+
 std::string nativeMapText(const std::string& guid, const std::string& title, const std::string& child);
 
 struct StoredMap {

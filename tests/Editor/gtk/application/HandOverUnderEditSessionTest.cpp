@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* WelcomeTitle = "Welcome";
 
-std::string outlineDocument(const std::string& title)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><head><title>" + title +
-        "</title></head><body><outline text=\"" + title + "\"><outline text=\"First\"/></outline></body></opml>\n";
-}
-
 class HandOverUnderEditSessionTest : public WindowManagedProgramTest {
 protected:
     // Everything the store's files hold, as text.

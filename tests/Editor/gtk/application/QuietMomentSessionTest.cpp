@@ -16,12 +16,6 @@ namespace {
 
 constexpr const char* WelcomeTitle = "Welcome";
 
-std::string outlineDocument(const std::string& title)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><head><title>" + title +
-        "</title></head><body><outline text=\"" + title + "\"><outline text=\"First\"/></outline></body></opml>\n";
-}
-
 class QuietMomentSessionTest : public WindowManagedProgramTest {
 protected:
     // The id of the stored map of that name.
@@ -196,6 +190,8 @@ TEST_F(QuietMomentSessionTest, AFileHeldForTheUsersEditOpensWhenTheUserQuitsFirs
     writeTestFile(file, outlineDocument("Held"));
     ASSERT_TRUE(beginTopic(application, WelcomeTitle, "Held typed"));
     ASSERT_TRUE(handOverWhileTyping(file));
+    EXPECT_TRUE(application.waitFor(ATSPI_ROLE_LABEL, "“Held.opml” opens once you pause."))
+        << "the window says what waits";
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
     EXPECT_EQ(application.waitForExit(), 0) << application.log();
     EXPECT_EQ(application.log().find("Not opened"), std::string::npos) << application.log();
