@@ -200,6 +200,9 @@ private:
     bool startDownloaderOperation(const std::string& gdriveId, UserInfo userInfo);
     void userTaskCompleted(GDriveTask* task);
     GDriveSimpleTasks* startSimpleTask();
+    // The name the user knows a file by, to say a failed download with: Drive's, once a download
+    // learned it, the one kept for the map, the one a listing gave, else its id.
+    std::string knownFileName(const std::string& gdriveId, const UserInfo& userInfo);
     void doDuplicateFile(const std::string& gdriveId);
     void doCopyToCloud(const UserInfo& userInfo);
     void doConvertNonNativeMindMap(const std::string& gdriveId);

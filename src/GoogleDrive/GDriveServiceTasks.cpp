@@ -2,10 +2,12 @@
 #include "GoogleDrive/GDriveAuthHelper.h"
 #include "GoogleDrive/GDriveFileInfoCache.h"
 #include "GoogleDrive/GDriveFileTasks.h"
+#include "GoogleDrive/GDriveFolderCache.h"
 #include "GoogleDrive/GDriveFolderLister.h"
 #include "GoogleDrive/GDriveService.h"
 #include "GoogleDrive/GDriveSimpleTasks.h"
 #include "Utils/CryptoDigest.h"
+#include "cloud/DownloadFailure.h"
 #include "editor-view/CloudDocumentLinks.h"
 #include "platform/Image.h"
 #include "platform/Localizer.h"
@@ -69,6 +71,21 @@ GDriveSimpleTasks* GDrive::startSimpleTask()
 {
     if (!_userTasks) return nullptr;
     return _userTasks->startSimpleTask(*this);
+}
+
+std::string GDrive::knownFileName(const std::string& gdriveId, const UserInfo& userInfo)
+{
+    const std::string learned =
+        Notification{"", nullptr, userInfo}.value<std::string>(GDriveFileSynchronizer::FileNameKey);
+    if (!learned.empty()) return learned;
+    if (const GDriveFileInfoItem* record = _fileInfo->getNavigationInfo(gdriveId); record && !record->name().empty())
+        return record->name();
+    for (const GDriveFolderInfoItem* folder : _folderCache->itemsList()) {
+        if (!folder->items()) continue;
+        for (const GDriveMetadata& entry : *folder->items())
+            if (entry.gdriveId() == gdriveId && !entry.name.empty()) return entry.name;
+    }
+    return gdriveId;
 }
 
 // ---- opening
@@ -159,9 +176,12 @@ void GDrive::syncCompleted(const std::string& fileId, const UserInfo& userInfo, 
     Notification info{"", nullptr, userInfo};
     if (!error.empty()) {
         // The map reopened at a start is fetched here too: a notice alone may pass while the window
-        // still shows nothing, and the reason must stay where the user can find it.
+        // still shows nothing, and the reason must stay where the user can find it. Every road (the
+        // tab, a link, the recent maps, a start) ends here, and the file is named whatever way its
+        // download failed.
         FeedbackCenter& center = FeedbackCenter::feedbackCenter();
-        center.showEditorNotification(center.addItemWithTitle(localized("error_title_error_opening_document"), error,
+        const std::string told = downloadFailureText(knownFileName(fileId, userInfo), error);
+        center.showEditorNotification(center.addItemWithTitle(localized("error_title_error_opening_document"), told,
                                                               FeedbackStateError, FeedbackCenter::gdriveImage()));
     } else {
         switch (info.value<int>(OperationKey, 0)) {

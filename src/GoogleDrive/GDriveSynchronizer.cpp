@@ -476,6 +476,8 @@ void GDriveFileSynchronizer::downloadNewFileFromGDrive()
             syncCompleted("Internal Error: file is nil");
             return;
         }
+        // A download that fails from here on is said by the file's name, which nothing here knew.
+        if (metadata->gdriveId() == _fileId && !metadata->name.empty()) _userInfo[FileNameKey] = metadata->name;
         if (metadata->deleted()) {
             _service.deleteLocalFile(_fileId, metadata->parentIdentifier);
             syncCompleted(localized("gdrive_file_not_found"));

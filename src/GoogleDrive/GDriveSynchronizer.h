@@ -88,6 +88,8 @@ public:
     enum State : int { Idle = 0, UploadingNewFile = 1, FetchingMetadata = 2, Downloading = 3, Uploading = 4 };
     // A run that gets no answer for this long is given up and reported.
     static constexpr double TimeoutInterval = 900;
+    // In the userInfo a first download hands back: the file's name on Drive, once Drive gave it.
+    static constexpr const char* FileNameKey = "gdrive-file-name";
 
     GDriveFileSynchronizer(GDriveSyncService& service, GDriveFileSynchronizerDelegate* delegate);
     ~GDriveFileSynchronizer() override;

@@ -5,6 +5,7 @@
 #include "Utils/URLUtils.h"
 #include "cloud/AuthorizationRedirects.h"
 #include "cloud/CacheFiles.h"
+#include "cloud/DownloadFailure.h"
 #include "dropbox/DropboxCacheMigration.h"
 #include "editor-view/CloudDocumentLinks.h"
 #include "platform/AlertPanel.h"
@@ -623,9 +624,12 @@ void Dropbox::syncCompleted(const UserInfo& userInfo, const std::string& error)
     if (!error.empty()) {
         // A map opened for the first time, the one reopened at a start among them, has no copy here
         // to show instead: a notice alone may pass while the window shows no map, and the reason
-        // must stay where the user can find it, as a synchronisation's failure does.
+        // must stay where the user can find it, as a synchronisation's failure does. Every road
+        // (the tab, a link, the recent maps, a start) ends here, and the file is named whatever
+        // way its download failed.
         FeedbackCenter& center = FeedbackCenter::feedbackCenter();
-        center.showEditorNotification(center.addItemWithTitle(localized("error_title_error_opening_document"), error,
+        const std::string told = downloadFailureText(fs::path(dbPath).filename().string(), error);
+        center.showEditorNotification(center.addItemWithTitle(localized("error_title_error_opening_document"), told,
                                                               FeedbackStateError, FeedbackCenter::dropboxImage()));
     } else {
         switch (info.value<int>("operation", 0)) {

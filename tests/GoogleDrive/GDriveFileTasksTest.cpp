@@ -397,7 +397,9 @@ TEST_F(GDriveFileTasksTest, OperationCodesOutsideOneToSixDoNothing)
     EXPECT_TRUE(told.shown.empty());
     EXPECT_EQ(changes, 4) << "each ends the user task";
     service->syncCompleted(plan, {{GDrive::OperationKey, 1}}, "gone");
-    EXPECT_EQ(told.shown, std::vector<std::string>{localized("error_title_error_opening_document") + " | gone | 2"});
+    EXPECT_EQ(told.shown,
+              std::vector<std::string>{localized("error_title_error_opening_document") + " | " +
+                                       localizedFormat("cloud_download_failed", {"Plan.twkx", "gone"}) + " | 2"});
 }
 
 TEST_F(GDriveFileTasksTest, LinkedImagesAndThumbnails)

@@ -23,6 +23,7 @@
 #include "support/LockedTokenStore.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordedFeedback.h"
+#include "support/RetryingLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedNetwork.h"
@@ -65,11 +66,12 @@ struct GDriveServiceTest : ::testing::Test {
     ScopedEnvironment data{"XDG_DATA_HOME", home.file("data")};
     ScopedEnvironment config{"XDG_CONFIG_HOME", home.file("config")};
     ScopedNetwork network{true};
-    HttpEngine engine;
-    FileTokenStore store{home.file("cloud-tokens.json")};
-    ScriptedAlertPanel alerts;
     FakeClock clock{5000};
     ManualScheduler scheduler{clock};
+    // Retries wait on the test's scheduler, a random half of each back-off fixed at a half.
+    HttpEngine engine{{&scheduler, [] { return 0.5; }}};
+    FileTokenStore store{home.file("cloud-tokens.json")};
+    ScriptedAlertPanel alerts;
     uint32_t random = 0;
     std::unique_ptr<GDriveAuthHelper> auth;
     std::shared_ptr<OpenMapEditor> editor = std::make_shared<OpenMapEditor>();
@@ -350,6 +352,55 @@ TEST_F(GDriveServiceTest, AReopenedMapWhoseDownloadCannotBeWrittenIsSaidAndKeptI
     EXPECT_EQ(items.front()->state(), unsigned(FeedbackStateError));
     EXPECT_FALSE(items.front()->message().empty());
     EXPECT_FALSE(fs::exists(service->provider()->cacheFilePathForFileId("REMOTE")));
+}
+
+// A map opened for the first time has no copy here to fall back on: a download that fails is said
+// by the file's name, whichever way it failed and whether Drive or a listing gave the name.
+TEST_F(GDriveServiceTest, AFirstDownloadThatFailsNamesItsFile)
+{
+    RecordedFeedback told;
+    start();
+    const std::string gaveUp = formatText(localized("gdrive_server_error_retried"), {"500", "4"});
+    // The longest name a file system of the cache takes.
+    const std::string longest = std::string(250, 'L') + ".twkx";
+    struct Case {
+        const char* name;
+        std::string file;
+        // As the Drive tab lists it before the map is opened from there.
+        bool listed;
+        std::function<void(const std::string& id)> arrange;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"500 four times on the download", "Remote.twkx", false,
+         [&](const std::string&) { fake.failNextAsDrive("files.media", 500, 4); }, gaveUp},
+        {"500 four times on what Drive says of the file", "Listed.twkx", true,
+         [&](const std::string&) { fake.failNextAsDrive("files.get", 500, 4); }, gaveUp},
+        {"not_found", "Gone.twkx", true, [&](const std::string& id) { fake.remove(id); },
+         localized("gdrive_file_not_found")},
+        {"a name of 255 bytes", longest, false,
+         [&](const std::string&) { fake.failNextAsDrive("files.media", 500, 4); }, gaveUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = fake.addFile(c.file, "remote");
+        if (c.listed) {
+            GDriveMetadata listed(id, "twkx");
+            listed.name = c.file;
+            listed.parentIdentifier = service->folderCache().rootFolderId();
+            service->folderCache().updateFileMetadata(listed);
+        }
+        c.arrange(id);
+        told.shown.clear();
+        service->openMindMap(id, {});
+        ASSERT_TRUE(runPastRetries(
+            engine, scheduler, [&] { return !told.shown.empty(); }, 10));
+        EXPECT_EQ(told.shown,
+                  std::vector<std::string>{localized("error_title_error_opening_document") + " | " +
+                                           localizedFormat("cloud_download_failed", {c.file, c.why}) + " | 2"});
+        EXPECT_TRUE(editor->opened.empty());
+        EXPECT_FALSE(fs::exists(service->provider()->cacheFilePathForFileId(id)));
+    }
 }
 
 // Without the network at the first start nothing of Drive can work: the user is told, and the

@@ -30,7 +30,8 @@ LoopbackReply serverFault(int status)
 } // namespace
 
 // A map opened for the first time has no copy here to fall back on: a download that fails is said in
-// a notice and kept as a line of the activity pane, whatever way it failed, and leaves nothing.
+// a notice and kept as a line of the activity pane, whatever way it failed, naming the file, and
+// leaves nothing.
 TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFaultThatStaysIsSaidInWords)
 {
     struct Case {
@@ -39,9 +40,23 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
         size_t downloads;
         bool opens;
         std::string told;
+        // The file's name; "Plan<row>.twkx" when empty.
+        std::string file = {};
     };
     const std::string gaveUp = formatText(localized("db_server_error_retried"), {"500", "4"});
     const std::string openFailed = localized("error_title_error_opening_document") + " | ";
+    auto notDownloaded = [&](const std::string& file, const std::string& why) {
+        return openFailed + localizedFormat("cloud_download_failed", {file, why}) + " | 2";
+    };
+    // As the service answers a file it keeps from this app.
+    const LoopbackReply restricted = LoopbackReply::json(
+        409,
+        R"({"error_summary": "path/restricted_content/..", "error": {".tag": "path", "path": {".tag": )"
+        R"("restricted_content"}}})");
+    const LoopbackReply notFound = LoopbackReply::json(
+        409, R"({"error_summary": "path/not_found/...", "error": {".tag": "path", "path": {".tag": "not_found"}}})");
+    // The longest name a file system of the cache takes.
+    const std::string longest = std::string(250, 'L') + ".twkx";
     // The service gives 545 bytes for the file, and 272 of them come.
     auto cutShort = [](HttpHeaders headers, bool chunked) {
         LoopbackReply reply = LoopbackReply::streamed(200, "plan", 272);
@@ -69,8 +84,15 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
          },
          3, true, ""},
         {"503 with Retry-After", [](auto& server) { server.failNext("files/download", 503, 1, 2); }, 2, true, ""},
+        {"409 with the service's error", [&](auto& server) { server.answerNext("files/download", restricted); }, 1,
+         false, notDownloaded("Plan6.twkx", "path/restricted_content/..")},
+        {"not_found", [&](auto& server) { server.answerNext("files/download", notFound); }, 1, false,
+         notDownloaded("Plan7.twkx", localized("db_file_not_found"))},
+        {"500 four times, a name of 255 bytes",
+         [](auto& server) { server.answerNext("files/download", serverFault(500), 4); }, 4, false,
+         notDownloaded(longest, gaveUp), longest},
         {"500 that stays", [](auto& server) { server.answerNext("files/download", serverFault(500), 100); }, 4, false,
-         localized("error_title_error_opening_document") + " | " + gaveUp + " | 2"},
+         notDownloaded("Plan9.twkx", gaveUp)},
         // The sign-in is gone with it: nothing comes after.
         {"the sign-in revoked", [](auto& server) { server.invalidateAccessTokens(); }, 1, false,
          localized("db_disconnected_state") + " | " + localized("dropbox_reauthentication_required") + " | 2"},
@@ -78,7 +100,8 @@ TEST_F(DropboxServerTroubleTest, ADownloadIsSentAgainAfterAPassingFaultAndAFault
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dbPath = "/Maps/Plan" + std::to_string(++n) + ".twkx";
+        ++n;
+        const std::string dbPath = "/Maps/" + (c.file.empty() ? "Plan" + std::to_string(n) + ".twkx" : c.file);
         fake.putFile(dbPath, "plan");
         c.arrange(fake);
         fake.clearLog();

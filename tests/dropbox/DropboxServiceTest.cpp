@@ -403,7 +403,9 @@ TEST_F(DropboxServiceTest, ASecondUserOperationWhileOneRunsIsIgnored)
     EXPECT_TRUE(answered) << "an image asked for meanwhile is answered with nothing";
 
     downloader->finish("db_file_not_found");
-    EXPECT_EQ(notifications.shown.back(), shown("error_title_error_opening_document", "db_file_not_found", 2));
+    EXPECT_EQ(notifications.shown.back(),
+              shown("error_title_error_opening_document",
+                    localizedFormat("cloud_download_failed", {"a.pdf", "db_file_not_found"}), 2));
     EXPECT_EQ(posted, (std::vector<std::string>{"userTaskChangeNotification ", "userTaskChangeNotification "}));
     syncedFile("/Maps/c.twkx");
     service->makeOffLineAvailable("/Maps/c.twkx");
