@@ -5,7 +5,9 @@
 // the dialog stays.
 
 #include "ApplicationSession.h"
+#include "platform/PropertyList.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +54,61 @@ std::string windowName(unsigned long window)
     std::string name;
     runCommand({"xdotool", "getwindowname", std::to_string(window)}, &name);
     return name.substr(0, name.find('\n'));
+}
+
+// The screen as a screenshot took it, read back pixel by pixel.
+class Screen {
+public:
+    explicit Screen(const std::string& path) : _pixels(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
+    ~Screen()
+    {
+        if (_pixels) g_object_unref(_pixels);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool read() const { return _pixels != nullptr; }
+    // 0xRRGGBB; 0 off the screen.
+    uint32_t at(int x, int y) const
+    {
+        if (!_pixels || x < 0 || y < 0 || x >= gdk_pixbuf_get_width(_pixels) || y >= gdk_pixbuf_get_height(_pixels))
+            return 0;
+        const guchar* p = gdk_pixbuf_get_pixels(_pixels) + y * gdk_pixbuf_get_rowstride(_pixels) +
+            x * gdk_pixbuf_get_n_channels(_pixels);
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+private:
+    GdkPixbuf* _pixels;
+};
+
+struct Probe {
+    int x = 0;
+    int y = 0;
+    uint32_t colour = 0;
+};
+
+bool inside(const Element& element, int x, int y, int margin)
+{
+    return x >= element.x - margin && x < element.x + element.width + margin && y >= element.y - margin &&
+        y < element.y + element.height + margin;
+}
+
+// Points of the canvas inside a topic's fill: the middle of a strip wider than a topic's tool and
+// of one colour that is not the canvas's background. Lines, texts and tools never make one.
+std::vector<Probe> topicFills(const Screen& screen, const Element& canvas)
+{
+    const uint32_t background = screen.at(canvas.x + 2, canvas.y + 2);
+    std::vector<Probe> probes;
+    for (int y = canvas.y + 4; y < canvas.y + canvas.height - 4; y += 6)
+        for (int x = canvas.x + 8; x < canvas.x + canvas.width - 8; x += 16) {
+            const uint32_t colour = screen.at(x, y);
+            bool even = colour != background;
+            for (int dy = -2; even && dy < 2; ++dy)
+                for (int dx = -7; even && dx <= 7; ++dx) even = screen.at(x + dx, y + dy) == colour;
+            if (even) probes.push_back({x, y, colour});
+        }
+    return probes;
 }
 
 class HandOverQuestionSessionTest : public WindowManagedProgramTest {
@@ -290,6 +347,150 @@ TEST_F(HandOverQuestionSessionTest, NoKeyInItsFirstMomentAnswersAQuestionAHandOv
     ASSERT_TRUE(eventually([&] { return !question(application, copy); }, "the question to go"));
     EXPECT_TRUE(application.hasWindow(WelcomeTitle));
     EXPECT_TRUE(readTestFile(home.mapFile(welcome)) == stored) << "Escape answered Overwrite";
+    ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
+    EXPECT_EQ(application.waitForExit(), 0) << application.log();
+}
+
+// What the program raises on its own comes up over the open map, which stays drawn beneath it as it
+// does under a question the user asked for: where a topic lies beside the question, its fill shows.
+TEST_F(HandOverQuestionSessionTest, TheMapStaysDrawnUnderWhatTheProgramRaisesOnItsOwn)
+{
+    // The weekly hint is due: it comes a second after the first map shows.
+    const std::string bytes = readTestFile(home.defaultsFile());
+    std::optional<PropertyList> stored = PropertyList::fromData(PropertyList::Data(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(stored && stored->dictionaryValue());
+    PropertyList::Dictionary defaults = *stored->dictionaryValue();
+    defaults["AdScheduler.ScheduledDate"] = PropertyList(PropertyList::Date{0});
+    const PropertyList::Data data = PropertyList(defaults).toData();
+    writeTestFile(home.defaultsFile(), std::string(data.begin(), data.end()));
+
+    RunningApplication application(home, *bus);
+    ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
+    std::string welcome;
+    ASSERT_TRUE(welcomeStored(welcome));
+    Element canvas;
+    ASSERT_TRUE(application.waitFor(ATSPI_ROLE_DRAWING_AREA, WelcomeTitle, &canvas));
+    const std::string copy = home.file("copy") + "/Welcome.twkx";
+    std::filesystem::create_directories(home.file("copy"));
+    writeTestFile(copy, readTestFile(home.mapFile(welcome)));
+    const std::string broken = home.file("copy") + "/Broken.twkx";
+    writeTestFile(broken, "no map at all");
+
+    struct Row {
+        const char* what;
+        // Brings it up; it is an alert with a text that holds `says`, answered by the button.
+        std::function<void()> bring;
+        std::string says;
+        const char* answer;
+    };
+    const Row rows[] = {
+        {"the weekly hint", [] {}, "Need help with the editor?", "Later"},
+        {"a handed-over map's question",
+         [&] {
+             RunningApplication start(home, *bus, {}, {copy});
+             EXPECT_TRUE(start.waitForExit()) << start.log();
+         },
+         "“Welcome.twkx” in " + home.file("copy"), "Cancel"},
+        {"a handed-over file's error",
+         [&] {
+             RunningApplication start(home, *bus, {}, {broken});
+             EXPECT_TRUE(start.waitForExit()) << start.log();
+         },
+         "“Broken.twkx”", "OK"},
+    };
+    const auto alertSaying = [&](const std::string& says) -> std::optional<Element> {
+        for (const Element& alert : application.findAll(ATSPI_ROLE_ALERT))
+            for (const std::string& text : labelsIn(alert))
+                if (text.find(says) != std::string::npos) return alert;
+        return std::nullopt;
+    };
+    // A screenshot taken once the screen has settled: two in a row agree on the canvas beside what
+    // covers it then (nothing when empty), which stayed where it was.
+    // The window says for a while which handed-over file waits, over the canvas: gone, that leaves
+    // the map as it is.
+    const auto noticeGone = [&](const std::optional<Element>& alert) {
+        return eventually(
+            [&] {
+                const std::vector<Element> labels = application.findAll(ATSPI_ROLE_LABEL);
+                return std::none_of(labels.begin(), labels.end(), [&](const Element& label) {
+                    return label.name.find(".twkx") != std::string::npos &&
+                        !(alert && inside(*alert, label.centreX(), label.centreY(), 0));
+                });
+            },
+            "the notice of the waiting file to go");
+    };
+    const std::string shot = home.file("shot.png");
+    const auto settledShot = [&](const std::function<std::optional<Element>()>& cover, const std::string& path,
+                                 Element* covered) {
+        std::vector<uint32_t> last;
+        std::optional<Element> lastCover;
+        return eventually(
+            [&] {
+                const std::optional<Element> over = cover();
+                runCommand({"import", "-window", "root", shot});
+                const Screen screen(shot);
+                std::vector<uint32_t> now;
+                for (int y = canvas.y; y < canvas.y + canvas.height; y += 5)
+                    for (int x = canvas.x; x < canvas.x + canvas.width; x += 5)
+                        if (!over || !inside(*over, x, y, 0)) now.push_back(screen.at(x, y));
+                const bool still = bool(over) == bool(lastCover) &&
+                    (!over ||
+                     (over->x == lastCover->x && over->y == lastCover->y && over->width == lastCover->width &&
+                      over->height == lastCover->height));
+                const bool settled = screen.read() && !last.empty() && still && now == last;
+                last = std::move(now);
+                lastCover = over;
+                if (!settled) return false;
+                std::filesystem::copy_file(shot, path, std::filesystem::copy_options::overwrite_existing);
+                if (covered && over) *covered = *over;
+                return true;
+            },
+            "the screen to settle");
+    };
+    struct Seen {
+        Element alert;
+        std::string screen;
+    };
+    std::vector<Seen> seen;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.bring();
+        ASSERT_TRUE(eventually([&] { return bool(alertSaying(row.says)); }, row.what));
+        ASSERT_TRUE(noticeGone(alertSaying(row.says)));
+        Seen under{{}, home.file(std::string("under ") + row.what + ".png")};
+        ASSERT_TRUE(settledShot([&] { return alertSaying(row.says); }, under.screen, &under.alert));
+        seen.push_back(under);
+        // A person looks at them when the run asks for it.
+        if (const char* folder = std::getenv("TARNWICK_SESSION_SCREENSHOTS"))
+            runCommand({"cp", under.screen, std::string(folder) + "/"});
+        ASSERT_TRUE(application.click(ATSPI_ROLE_PUSH_BUTTON, row.answer));
+        ASSERT_TRUE(eventually([&] { return !alertSaying(row.says); }, "the alert to go"));
+    }
+
+    // The map as it shows with nothing over it: where its topics' fills are, beside every alert
+    // (what one left behind on the screen is no topic's).
+    const std::string bare = home.file("bare.png");
+    ASSERT_TRUE(noticeGone(std::nullopt));
+    ASSERT_TRUE(settledShot([] { return std::optional<Element>(); }, bare, nullptr));
+    if (const char* folder = std::getenv("TARNWICK_SESSION_SCREENSHOTS"))
+        runCommand({"cp", bare, std::string(folder) + "/"});
+    std::vector<Probe> fills;
+    for (const Probe& probe : topicFills(Screen(bare), canvas))
+        if (std::none_of(seen.begin(), seen.end(),
+                         [&](const Seen& under) { return inside(under.alert, probe.x, probe.y, 24); }))
+            fills.push_back(probe);
+    ASSERT_GE(fills.size(), 10u) << "topics beside the alerts";
+    for (const Seen& under : seen) {
+        SCOPED_TRACE(under.screen);
+        const Screen screen(under.screen);
+        ASSERT_TRUE(screen.read());
+        std::vector<std::string> missing;
+        for (const Probe& probe : fills)
+            if (screen.at(probe.x, probe.y) != probe.colour)
+                missing.push_back(std::to_string(probe.x) + "," + std::to_string(probe.y));
+        EXPECT_TRUE(missing.empty()) << missing.size() << " of " << fills.size()
+                                     << " topic fills missing, the first at " << missing.front();
+    }
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
     EXPECT_EQ(application.waitForExit(), 0) << application.log();
 }
