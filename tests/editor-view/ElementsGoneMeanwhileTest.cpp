@@ -1,6 +1,9 @@
 #include "GestureTestSupport.h"
 
 #include "MindMaps/CrossLink.h"
+#include "MindMaps/DiagramLink.h"
+#include "MindMaps/ParentRelation.h"
+#include "platform/Pasteboard.h"
 
 #include <functional>
 
@@ -21,11 +24,85 @@ protected:
         map->undoManager()->removeAllActions();
     }
 
+    DraggingInfo dropOnFresh(uint32_t kind) const
+    {
+        DraggingInfo info;
+        info.kinds = kind;
+        info.location = editor->mapToViewSpace(fresh->location());
+        info.color = Color(0.2, 0.6, 0.4, 1.0);
+        info.url = "https://example.org/plan";
+        return info;
+    }
+
     MindMapNode* other = nullptr;
     CrossLink* link = nullptr;
+    MindMapNode* fresh = nullptr;
 };
 
 } // namespace
+
+TEST_F(ElementsGoneMeanwhileTest, ACommandOnAnEmptyNewTopicEndsItsEditAndLeavesTheMapAlone)
+{
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a link picked for it", [this] { map->linkNode(fresh, "https://example.org/plan"); }},
+        {"a colour dropped on it", [this] { editor->performDragOperation(dropOnFresh(DraggingInfo::ColorKind)); }},
+        {"a URL dropped on it", [this] { editor->performDragOperation(dropOnFresh(DraggingInfo::URLKind)); }},
+        {"a picture pasted for it",
+         [this] {
+             MemoryPasteboard pasteboard;
+             editor->addImageFromPasteboard(&pasteboard, fresh);
+         }},
+        {"a cross link drawn to it", [this] { map->addCrossLinkFromSource(child, fresh); }},
+        {"a cross link's end moved onto it", [this] { map->reconnectCrossLink(link, other, fresh); }},
+        {"it dropped under another topic", [this] { map->reconnectNode(fresh, child, 0); }},
+        {"another topic dropped under it", [this] { map->reconnectNode(child, fresh, 0); }},
+        {"Delete", [this] { map->delete_(); }},
+        {"a line's end dragged onto it",
+         [this] {
+             map->setSelectedElement(child->parentRelation());
+             editor->relinkRelationTo(true, fresh->location());
+         }},
+        {"a drag of it that a style command ends the edit under",
+         [this] {
+             ElementMover& mover = editor->elementMover();
+             const Point at = fresh->location();
+             bool canSelectBranch = false;
+             mover.beginMoveOperation(fresh, 0, at, canSelectBranch);
+             map->toggleFontStyleBits(1);
+             mover.branchSelectionTimerTick();
+             mover.startMoving();
+             mover.moveSelection(at + Point{40, 40});
+             mover.endMoveOperation();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        // Opened for typing and left empty: whatever ends the editor's modes deletes it.
+        map->setSelectedElement(theme);
+        map->addChildNode();
+        fresh = map->selectedNode();
+        map->validateElementStates();
+        ASSERT_EQ(fresh, editor->editingElement());
+        ASSERT_EQ(fresh, map->hitTestNodes(fresh->location(), nullptr)) << "where the drops go";
+        c.run();
+        EXPECT_EQ(nullptr, editor->inplaceEditor());
+        // Only the new topic went; nothing else changed.
+        EXPECT_EQ(3u, map->nodes().size());
+        EXPECT_TRUE(child->children().empty() && other->children().empty());
+        EXPECT_EQ(theme, child->parent());
+        ASSERT_EQ(1u, map->crossLinks().size());
+        EXPECT_EQ(child, map->crossLinks().front()->targetNode());
+        for (const MindMapNode* node : map->nodes()) EXPECT_EQ(nullptr, node->diagramLink());
+        EXPECT_NE(Color(0.2, 0.6, 0.4, 1.0), theme->fillColor());
+        EXPECT_TRUE(theme->containedElements().empty());
+        TearDown();
+        SetUp();
+    }
+}
 
 TEST_F(ElementsGoneMeanwhileTest, ADragThatOutlivesItsTopicEndsWithoutIt)
 {
