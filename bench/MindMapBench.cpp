@@ -1,7 +1,9 @@
 #include "BenchMaps.h"
+#include "MindMaps/ContainedElement.h"
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapNode.h"
 #include "MindMaps/MindMapSearchData.h"
+#include "MindMaps/ParentRelation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +61,50 @@ void BM_SelectionWalk(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * TopicCount));
 }
 BENCHMARK(BM_SelectionWalk)->Unit(benchmark::kMillisecond);
+
+// Every line of the rich map, and every text and image, as the selection loops and the holders of
+// an element past a turn of the main loop ask about them.
+std::vector<MindMapElement*> linesAndTexts(MindMap& map)
+{
+    std::vector<MindMapElement*> elements;
+    for (MindMapNode* node : map.nodes()) {
+        elements.push_back(node->parentRelation());
+        for (ContainedElement* contained : node->containedElements()) elements.push_back(contained);
+    }
+    return elements;
+}
+
+// Each selected one by one, which asks the map whether it is its own.
+void BM_SelectionWalkOfLinesAndTexts(benchmark::State& state)
+{
+    MindMap map;
+    BenchMaps::buildRichMap(map);
+    const std::vector<MindMapElement*> elements = linesAndTexts(map);
+    for (auto _ : state) {
+        {
+            MindMap::UpdateGuard update(map);
+            for (MindMapElement* element : elements) map.toggleSelection(element, false);
+        }
+        map.setSelectedElement(nullptr);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements.size()));
+}
+BENCHMARK(BM_SelectionWalkOfLinesAndTexts)->Unit(benchmark::kMillisecond);
+
+// Each asked about by its address alone.
+void BM_HoldsEveryLineAndText(benchmark::State& state)
+{
+    MindMap map;
+    BenchMaps::buildRichMap(map);
+    const std::vector<MindMapElement*> elements = linesAndTexts(map);
+    for (auto _ : state) {
+        size_t held = 0;
+        for (const MindMapElement* element : elements) held += map.holdsElement(element) ? 1 : 0;
+        benchmark::DoNotOptimize(held);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements.size()));
+}
+BENCHMARK(BM_HoldsEveryLineAndText)->Unit(benchmark::kMillisecond);
 
 void BM_ElementWithGuid(benchmark::State& state)
 {

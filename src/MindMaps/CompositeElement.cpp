@@ -15,7 +15,15 @@ CompositeElement::CompositeElement(MindMap* mindMap) : MindMapElement(mindMap)
 
 CompositeElement::~CompositeElement()
 {
+    if (MindMap* map = givenMap(); map && hasContainedElements()) {
+        for (const auto& element : contained()) map->containedElementLeft(element.get());
+    }
     destroyContainedList();
+}
+
+void CompositeElement::reportPlaced(ContainedElement* element)
+{
+    if (MindMap* map = givenMap()) map->containedElementPlaced(element);
 }
 
 const CompositeElement::ContainedList& CompositeElement::contained() const
@@ -63,6 +71,7 @@ MindMapText* CompositeElement::addText()
     auto text = std::make_unique<MindMapText>(this);
     MindMapText* result = text.get();
     containedToChange().push_back(std::move(text));
+    reportPlaced(result);
     containedElementChanged(result);
     return result;
 }
@@ -72,6 +81,7 @@ MindMapImage* CompositeElement::addCustomImage(const std::string& imageHash, con
     auto image = std::make_unique<MindMapImage>(this, imageHash, thumbnailHash);
     MindMapImage* result = image.get();
     containedToChange().push_back(std::move(image));
+    reportPlaced(result);
     containedElementChanged(result);
     return result;
 }
@@ -82,6 +92,7 @@ ContainedElement* CompositeElement::appendContainedElement(std::unique_ptr<Conta
     ContainedElement* result = element.get();
     result->relinkedToContainer(this);
     containedToChange().push_back(std::move(element));
+    reportPlaced(result);
     return result;
 }
 
@@ -97,6 +108,7 @@ void CompositeElement::moveContainedElement(ContainedElement* element, Composite
     containedToChange().erase(containedToChange().begin() + static_cast<std::ptrdiff_t>(index));
     toContainer->containedToChange().push_back(std::move(moving));
     element->relinkedToContainer(toContainer);
+    reportPlaced(element);
     element->assignDefaultLocation();
     toContainer->containedElementChanged(element);
 }
@@ -109,6 +121,7 @@ std::unique_ptr<ContainedElement> CompositeElement::removeContainedElement(Conta
     element->relinkedToContainer(nullptr);
     std::unique_ptr<ContainedElement> removed = std::move(containedToChange()[index]);
     containedToChange().erase(containedToChange().begin() + static_cast<std::ptrdiff_t>(index));
+    if (MindMap* map = givenMap()) map->containedElementLeft(element);
     containedElementChanged(nullptr);
     return removed;
 }

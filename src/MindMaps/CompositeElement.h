@@ -79,4 +79,6 @@ public:
 private:
     const ContainedList& contained() const;
     ContainedList& containedToChange() { return containedListToChange(); }
+    // Tells the map, which keeps its elements' addresses, where the element now is.
+    void reportPlaced(ContainedElement* element);
 };

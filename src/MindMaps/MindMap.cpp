@@ -1,5 +1,6 @@
 #include "MindMaps/MindMap.h"
 
+#include "MindMaps/ContainedElement.h"
 #include "MindMaps/CrossLink.h"
 #include "MindMaps/HierarchyListener.h"
 #include "MindMaps/ImageStore.h"
@@ -24,6 +25,7 @@
 #include "platform/UndoManager.h"
 
 #include <cassert>
+#include <new>
 #include <utility>
 
 namespace {
@@ -155,13 +157,17 @@ void MindMap::dropUnusedImages()
 
 MindMapNode* MindMap::adoptNode(std::unique_ptr<MindMapNode> node)
 {
-    // Either both lists take the node or, when memory runs out, neither does and the node goes.
+    // Either every list takes the node and its relation or, when memory runs out, none does and
+    // the node goes.
     const MindMapElement* address = node.get();
+    const MindMapElement* relation = node->parentRelation();
     if (_hasNodeAddresses) _nodeAddresses.insert(address);
     try {
+        if (_hasPartAddresses) _partAddresses.insert(relation);
         _nodes.push_back(node.get());
     } catch (...) {
         if (_hasNodeAddresses) _nodeAddresses.erase(address);
+        if (_hasPartAddresses) _partAddresses.erase(relation);
         throw;
     }
     return node.release();
@@ -186,8 +192,77 @@ void MindMap::ensureNodeAddresses() const
     _hasNodeAddresses = true;
 }
 
+bool MindMap::ownsPart(const MindMapElement* element) const
+{
+    ensurePartAddresses();
+    return _partAddresses.contains(element);
+}
+
+void MindMap::ensurePartAddresses() const
+{
+    if (_hasPartAddresses) return;
+    auto addHeld = [this](const CompositeElement* composite) {
+        if (!composite->hasContainedElements()) return;
+        for (const ContainedElement* contained : composite->containedElements())
+            _partAddresses.insert(static_cast<const MindMapElement*>(contained));
+    };
+    try {
+        // Every topic has its line, central themes too; texts and images are few.
+        _partAddresses.reserve(_nodes.size() + _crossLinks.size());
+        for (const MindMapNode* node : _nodes) {
+            const ParentRelation* relation = node->parentRelation();
+            _partAddresses.insert(static_cast<const MindMapElement*>(relation));
+            addHeld(node);
+            addHeld(relation);
+        }
+        for (const CrossLink* link : _crossLinks) {
+            _partAddresses.insert(static_cast<const MindMapElement*>(link));
+            addHeld(link);
+        }
+    } catch (...) {
+        _partAddresses.clear();
+        throw;
+    }
+    _hasPartAddresses = true;
+}
+
+void MindMap::addPartAddress(const MindMapElement* element)
+{
+    if (!_hasPartAddresses) return;
+    try {
+        _partAddresses.insert(element);
+    } catch (const std::bad_alloc&) {
+        // Made again, whole, when next asked.
+        forgetPartAddresses();
+    }
+}
+
+void MindMap::forgetPartAddresses()
+{
+    _partAddresses.clear();
+    _hasPartAddresses = false;
+}
+
+void MindMap::containedElementPlaced(const ContainedElement* element)
+{
+    if (!_hasPartAddresses || !element) return;
+    // A composite made for the map but never taken into it holds none of the map's elements.
+    const CompositeElement* container = element->container();
+    if (container && containsElement(container)) addPartAddress(element);
+    else _partAddresses.erase(static_cast<const MindMapElement*>(element));
+}
+
+void MindMap::containedElementLeft(const ContainedElement* element)
+{
+    ++_releaseCount;
+    if (_hasPartAddresses) _partAddresses.erase(static_cast<const MindMapElement*>(element));
+}
+
 void MindMap::destroyAllNodes()
 {
+    ++_releaseCount;
+    // The elements go all at once: erasing them from the table one by one would be wasted.
+    forgetPartAddresses();
     _idIndex.clear();
     _idIndexCoverage = 0;
     // Detaching from the last node backwards takes each child off the end of its parent's list.

@@ -162,17 +162,24 @@ public:
     const std::vector<CrossLink*>& crossLinks() const { return _crossLinks; }
     bool isEmpty() const { return _nodes.empty(); }
     // The element belongs to this map's content right now (a node or cross link of the map, a
-    // parent relation of such a node, or a text or image held by one of them). It reads the
-    // element: one held across a modal dialog or a turn of the main loop is asked about with
-    // holdsElement first.
+    // parent relation of such a node, or a text or image held by one of them). Answered from the
+    // address alone, without touching the element: one freed just before (a new topic that leaving
+    // the editor's modes deleted) is never read. An element made since at a freed address is taken
+    // for the map's own, so a holder across a turn of the main loop names its element with
+    // HeldElement.
     bool containsElement(const MindMapElement* element) const;
-    // Whether an element of this map's content sits at the element's address, asked without
-    // touching the element, which may have been freed meanwhile. Quick for nodes and cross links;
-    // other elements are looked for among every node's.
+    // The same answer, for the callers that ask it before they read an element held meanwhile.
     bool holdsElement(const MindMapElement* element) const;
     // Counts the times the content was dropped (a load, a reload, an undo): an element remembered
     // under an older count may be gone even when an element now sits at its address.
     uint64_t contentGeneration() const { return _contentGeneration; }
+    // Counts the times the map let elements go (deleted them, or dropped them with the content):
+    // while it stands still, no element remembered under it was freed.
+    uint64_t releaseCount() const { return _releaseCount; }
+    // Told by the map's composites: a text or image was put into one of them (made, read or moved
+    // there), or left one (taken out, or destroyed with it).
+    void containedElementPlaced(const ContainedElement* element);
+    void containedElementLeft(const ContainedElement* element);
     // Counts the reports of changed elements, bounds and hierarchy, whether or not an editor
     // listens: what was measured of the map under an older count may be out of date.
     uint64_t changeCount() const { return _changeCount; }
@@ -834,6 +841,16 @@ private:
     void selectOwnElement(MindMapElement* element);
     // Makes the membership table from _nodes when it is not there yet.
     void ensureNodeAddresses() const;
+    // A parent relation of the map's nodes, a cross link, or a text or image one of them holds.
+    bool ownsPart(const MindMapElement* element) const;
+    void ensurePartAddresses() const;
+    // Takes the element into the made table; when memory runs out, the table is dropped instead.
+    void addPartAddress(const MindMapElement* element);
+    // Drops the table, to be made again when next asked: for content going as a whole.
+    void forgetPartAddresses();
+    // Whether the content holds the element, a live one of the table of parts, where the table
+    // says: found by following the content from the map.
+    bool reachesPart(const MindMapElement* element) const;
 
     // Snapshot undo internals.
     // Reads the snapshot into the emptied map, inside one loading bracket; when it cannot be
@@ -852,6 +869,11 @@ private:
     // table would be held beside every topic at the height of the load for nothing.
     mutable AddressSet _nodeAddresses;
     mutable bool _hasNodeAddresses = false;
+    // Membership of the nodes' parent relations, the cross links and the texts and images they
+    // and the nodes hold, by address, made and kept up as the nodes' is.
+    mutable AddressSet _partAddresses;
+    mutable bool _hasPartAddresses = false;
+    uint64_t _releaseCount = 0;
     // Ownership and membership of the cross links, by element.
     std::vector<MindMapNode*> _centralThemes;
     std::vector<CrossLink*> _crossLinks;

@@ -4,6 +4,7 @@
 #include "MindMaps/CompositeElement.h"
 #include "MindMaps/ContainedElement.h"
 #include "MindMaps/CrossLink.h"
+#include "MindMaps/HeldElement.h"
 #include "MindMaps/MindMapNode.h"
 #include "MindMaps/ParentRelation.h"
 #include "Utils/StandardButtons.h"
@@ -53,7 +54,21 @@ void MindMap::delete_()
             selectionWithMask(ElementTypeCrossLink | ElementTypeParentRelation | ElementTypeImage | ElementTypeText);
     }
     if (elements.empty()) return;
-    if (selectionContainsAllNodes() && !confirmDeletingEveryTopic()) return;
+    // Leaving the editor's modes deletes a new topic left empty: that one is not looked at again,
+    // and the topic selected in its place is not deleted instead.
+    cancelEditorModes();
+    std::erase_if(elements, [this](const MindMapElement* element) { return !containsElement(element); });
+    if (elements.empty()) return;
+    if (selectionContainsAllNodes()) {
+        std::vector<HeldElement> held;
+        for (MindMapElement* element : elements) held.emplace_back(*this, element);
+        if (!confirmDeletingEveryTopic()) return;
+        // The question ran the main loop: only what is still the map's goes.
+        elements.clear();
+        for (const HeldElement& element : held)
+            if (MindMapElement* found = element.find(*this)) elements.push_back(found);
+        if (elements.empty()) return;
+    }
 
     {
         UpdateGuard update(*this);

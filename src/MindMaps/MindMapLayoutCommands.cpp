@@ -147,8 +147,13 @@ void MindMap::rearrangeNodeDragEnded(const std::vector<MindMapNode*>& rootNodes,
 
 bool MindMap::reconnectNode(MindMapNode* node, MindMapNode* parent, int64_t index)
 {
-    if (!node || !containsElement(node) || (parent && !containsElement(parent)) || !node->isValidParentNode(parent))
-        return false;
+    const auto allowed = [this, node, parent] {
+        return node && containsElement(node) && (!parent || containsElement(parent)) && node->isValidParentNode(parent);
+    };
+    if (!allowed()) return false;
+    // Leaving the editor's modes deletes a new topic left empty, which may be either of the two.
+    cancelEditorModes();
+    if (!allowed()) return false;
     prepareUndoableOperation(localized("undoable_op_change_parent"));
     UpdateGuard update(*this);
     const MindMapNode* oldParent = node->parent();

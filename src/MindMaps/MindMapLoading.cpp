@@ -28,6 +28,8 @@ constexpr int64_t AllChangeBits = MindMapChangeElement | MindMapChangeSelection 
 // Cross links let go of their ends before they go, so that no topic is left pointing at them.
 void MindMap::releaseCrossLinksAndThemes()
 {
+    ++_releaseCount;
+    forgetPartAddresses();
     _rearrangeMarker->clear();
     for (CrossLink* link : _crossLinks) {
         link->setTargetNode(nullptr);

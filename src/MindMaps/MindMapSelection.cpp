@@ -10,6 +10,7 @@
 #include "MindMaps/RearrangeMarker.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,49 +18,43 @@
 
 bool MindMap::containsElement(const MindMapElement* element) const
 {
-    if (!element || element->mindMap() != this) return false;
+    // By address alone: the tables follow the content as it changes, so an element let go is never
+    // read.
+    if (!element) return false;
+    if (ownsNode(element)) return true;
+    if (!ownsPart(element)) return false;
+    // Alive, then: the debug builds check that the content holds it where the table says.
+    assert(reachesPart(element));
+    return true;
+}
+
+bool MindMap::holdsElement(const MindMapElement* element) const
+{
+    return containsElement(element);
+}
+
+bool MindMap::reachesPart(const MindMapElement* element) const
+{
+    if (element->mindMap() != this) return false;
     switch (element->elementType()) {
-    case ElementTypeNode:
-        return ownsNode(element);
     case ElementTypeCrossLink:
         return _ownedCrossLinks.count(element) != 0;
     case ElementTypeParentRelation: {
         const auto* relation = dynamic_cast<const ParentRelation*>(element);
-        if (!relation) return false;
-        const MindMapNode* node = relation->targetNode();
+        const MindMapNode* node = relation ? relation->targetNode() : nullptr;
         return node && ownsNode(node) && node->parentRelation() == relation;
     }
     case ElementTypeImage:
     case ElementTypeText: {
         const auto* contained = dynamic_cast<const ContainedElement*>(element);
-        if (!contained || !contained->container()) return false;
-        const CompositeElement* container = contained->container();
-        return container->elementType() != ElementTypeImage && container->elementType() != ElementTypeText &&
-            containsElement(container) && container->indexOfContainedElement(contained) != CompositeElement::NotFound;
+        const CompositeElement* container = contained ? contained->container() : nullptr;
+        return container && container->elementType() != ElementTypeImage &&
+            container->elementType() != ElementTypeText && containsElement(container) &&
+            container->indexOfContainedElement(contained) != CompositeElement::NotFound;
     }
     default:
         return false;
     }
-}
-
-bool MindMap::holdsElement(const MindMapElement* element) const
-{
-    if (!element) return false;
-    if (ownsNode(element) || _ownedCrossLinks.count(element) != 0) return true;
-    // Only the map's own elements are read here, each compared with the address.
-    auto holds = [element](const CompositeElement* composite) {
-        if (!composite || !composite->hasContainedElements()) return false;
-        for (const ContainedElement* contained : composite->containedElements())
-            if (static_cast<const MindMapElement*>(contained) == element) return true;
-        return false;
-    };
-    for (const MindMapNode* node : _nodes) {
-        const ParentRelation* relation = node->parentRelation();
-        if (static_cast<const MindMapElement*>(relation) == element || holds(node) || holds(relation)) return true;
-    }
-    for (const CrossLink* link : _crossLinks)
-        if (holds(link)) return true;
-    return false;
 }
 
 // ---- Selection ----

@@ -138,10 +138,14 @@ void MindMap::removeNodes(const std::vector<MindMapNode*>& nodes)
     nodeDeleted(nodes, leaving);
     std::erase_if(_nodes, [&leaving](const MindMapNode* node) { return leaving.count(node) != 0; });
     _idIndexValid = false;
+    ++_releaseCount;
     // Children before their parents and later siblings before earlier ones: each node is the last
-    // child of its parent when it goes, so that no child list is shifted.
+    // child of its parent when it goes, so that no child list is shifted. Their texts and images
+    // leave the table as their composites go.
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        if (_nodeAddresses.erase(static_cast<const MindMapElement*>(*it))) delete *it;
+        if (!_nodeAddresses.erase(static_cast<const MindMapElement*>(*it))) continue;
+        if (_hasPartAddresses) _partAddresses.erase(static_cast<const MindMapElement*>((*it)->parentRelation()));
+        delete *it;
     }
 }
 
@@ -237,6 +241,7 @@ CrossLink* MindMap::internalAddCrossLinkFromSource(MindMapNode* source, MindMapN
     CrossLink* link = owned.get();
     _ownedCrossLinks.emplace(link, std::move(owned));
     _crossLinks.push_back(link);
+    addPartAddress(link);
     link->setSourceNode(source);
     link->setTargetNode(target);
     _needsLayout = true;
@@ -289,7 +294,11 @@ void MindMap::discardCrossLinks(const std::vector<CrossLink*>& links, const Elem
     }
     std::erase_if(_crossLinks, [&going](const CrossLink* link) { return going.count(link) != 0; });
     invalidateCrossLinkIndex();
-    for (CrossLink* link : removed) _ownedCrossLinks.erase(link);
+    ++_releaseCount;
+    for (CrossLink* link : removed) {
+        if (_hasPartAddresses) _partAddresses.erase(static_cast<const MindMapElement*>(link));
+        _ownedCrossLinks.erase(link);
+    }
     _lockedChanges |= MindMapChangeElement;
 }
 

@@ -51,17 +51,17 @@ ElementMover::~ElementMover()
     cancelMoveOperation();
 }
 
-bool ElementMover::dragRootAlive() const
+MindMapElement* ElementMover::dragRoot() const
 {
-    return _mindMap && _dragRoot && _mindMap->containsElement(_dragRoot);
+    return _mindMap ? _dragRoot.find(*_mindMap) : nullptr;
 }
 
 std::vector<MindMapNode*> ElementMover::liveRootNodes() const
 {
     std::vector<MindMapNode*> nodes;
     if (!_mindMap) return nodes;
-    for (MindMapNode* node : _draggedRootNodes)
-        if (node && _mindMap->containsElement(node)) nodes.push_back(node);
+    for (const HeldElement& root : _draggedRootNodes)
+        if (MindMapElement* node = root.find(*_mindMap)) nodes.push_back(static_cast<MindMapNode*>(node));
     return nodes;
 }
 
@@ -81,7 +81,7 @@ void ElementMover::beginMoveOperation(MindMapElement* element, unsigned modifier
 
     _mindMap = std::move(mindMap);
     _dragStart = location;
-    _dragRoot = element;
+    _dragRoot = HeldElement(*_mindMap, element);
     _draggedType = element->elementType();
     _isActive = true;
     _mindMap->lockAutoLayout();
@@ -117,16 +117,17 @@ void ElementMover::beginMoveOperation(MindMapElement* element, unsigned modifier
 
 void ElementMover::branchSelectionTimerTick()
 {
-    if (!_isActive || _isDragging || !dragRootAlive()) return;
+    MindMapElement* root = _isActive && !_isDragging ? dragRoot() : nullptr;
+    if (!root) return;
     if (_draggedType == ElementTypeParentRelation) {
-        MindMapNode* target = static_cast<MindMapRelation*>(_dragRoot)->targetNode();
+        MindMapNode* target = static_cast<MindMapRelation*>(root)->targetNode();
         if (!target) return;
         for (MindMapNode* node : branchOf(target, _includeRootInToggleBranch))
             if (node->parentRelation()) _mindMap->toggleSelection(node->parentRelation(), false);
         return;
     }
     if (_draggedType != ElementTypeNode) return;
-    auto* pressed = static_cast<MindMapNode*>(_dragRoot);
+    auto* pressed = static_cast<MindMapNode*>(root);
     const bool pressedSelected = pressed->isSelected();
     std::vector<MindMapNode*> branch;
     pressed->collectNodeAndChildrenInArray(branch);
@@ -138,7 +139,9 @@ void ElementMover::branchSelectionTimerTick()
 
 void ElementMover::captureDraggedRootNodes()
 {
-    _draggedRootNodes = _mindMap ? _mindMap->getSelectedRootNodes() : std::vector<MindMapNode*>();
+    _draggedRootNodes.clear();
+    if (!_mindMap) return;
+    for (MindMapNode* node : _mindMap->getSelectedRootNodes()) _draggedRootNodes.emplace_back(*_mindMap, node);
 }
 
 bool ElementMover::allowPathAdjustment() const
@@ -160,20 +163,21 @@ void ElementMover::startMoving()
 
 void ElementMover::moveSelection(Point location)
 {
-    if (!_isDragging || !dragRootAlive()) return;
+    MindMapElement* root = _isDragging ? dragRoot() : nullptr;
+    if (!root) return;
     if (_draggedType == ElementTypeNode) {
-        if (_rotatingBranch) rotateBranch(location);
-        else moveNodes(location);
+        if (_rotatingBranch) rotateBranch(static_cast<MindMapNode*>(root), location);
+        else moveNodes(static_cast<MindMapNode*>(root), location);
     } else if (isRelation(_draggedType)) {
         if (!allowPathAdjustment()) return;
         _pathAdjusted = true;
         _mindMap->selectedRelation()->moveCustomPoint(location);
     } else if (isContained(_draggedType)) {
-        moveContainedElements(location);
+        moveContainedElements(static_cast<ContainedElement*>(root), location);
     }
 }
 
-void ElementMover::moveNodes(Point location)
+void ElementMover::moveNodes(MindMapNode* pressed, Point location)
 {
     MindMap& map = *_mindMap;
     MindMap::UpdateGuard update(map);
@@ -188,7 +192,6 @@ void ElementMover::moveNodes(Point location)
     } else {
         for (MindMapElement* node : nodes) node->setLocation(location - node->dragOffset());
     }
-    auto* pressed = static_cast<MindMapNode*>(_dragRoot);
     MindMapNode* selected = map.selectedNode();
     const std::vector<MindMapNode*> roots = liveRootNodes();
     map.setDropTarget(map.canDragChangeNodeParent(selected, roots));
@@ -200,11 +203,10 @@ void ElementMover::moveNodes(Point location)
     setDragCursor(dropPlace);
 }
 
-void ElementMover::rotateBranch(Point location)
+void ElementMover::rotateBranch(MindMapNode* pressed, Point location)
 {
     MindMap& map = *_mindMap;
     MindMap::UpdateGuard update(map);
-    auto* pressed = static_cast<MindMapNode*>(_dragRoot);
     const Point moved = location - pressed->dragOffset();
     pressed->setLocation(moved);
     const MindMapNode* parent = pressed->parent();
@@ -219,13 +221,13 @@ void ElementMover::rotateBranch(Point location)
     }
 }
 
-void ElementMover::moveContainedElements(Point location)
+void ElementMover::moveContainedElements(ContainedElement* pressed, Point location)
 {
     MindMap& map = *_mindMap;
     MindMap::UpdateGuard update(map);
     for (MindMapElement* element : map.selectionWithMask(ElementTypeImage | ElementTypeText))
         element->setLocation(location - element->dragOffset());
-    map.setDropTarget(map.canDragChangeContainmentParent(static_cast<ContainedElement*>(_dragRoot)));
+    map.setDropTarget(map.canDragChangeContainmentParent(pressed));
     setDragCursor(map.dropTarget() != nullptr);
 }
 
@@ -240,7 +242,7 @@ bool ElementMover::endMoveOperation()
     const bool rotating = _rotatingBranch;
     const bool pathAdjusted = _pathAdjusted;
     const int32_t draggedType = _draggedType;
-    const bool rootAlive = dragRootAlive();
+    const bool rootAlive = dragRoot() != nullptr;
     MindMapNode* dropTarget = map.dropTarget();
     const bool markerVisible = map.rearrangeMarker()->visible();
     const Point dragStart = _dragStart;
@@ -285,7 +287,7 @@ void ElementMover::cancelMoveOperation()
     _rotatingBranch = false;
     _pathAdjusted = false;
     _includeRootInToggleBranch = false;
-    _dragRoot = nullptr;
+    _dragRoot = HeldElement();
     _draggedRootNodes.clear();
     const std::shared_ptr<MindMap> mindMap = std::move(_mindMap);
     _mindMap = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MindMaps/HeldElement.h"
 #include "MindMaps/UndoState.h"
 #include "platform/Geometry.h"
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class ContainedElement;
 class MindMap;
 class MindMapEditor;
 class MindMapElement;
@@ -48,31 +50,29 @@ public:
     // A single selected relation whose bend point may be moved.
     bool allowPathAdjustment() const;
     void captureDraggedRootNodes();
-    const std::vector<MindMapNode*>& draggedRootNodes() const { return _draggedRootNodes; }
-    void setDraggedRootNodes(std::vector<MindMapNode*> nodes) { _draggedRootNodes = std::move(nodes); }
     // The pointing hand while something would take the drop, else the arrow.
     void setDragCursor(bool dragCursor);
     bool useDragCursor() const { return _useDragCursor; }
     MindMap* mindMap() const { return _mindMap.get(); }
-    MindMapElement* dragRoot() const { return _dragRoot; }
     Point dragStart() const { return _dragStart; }
 
 private:
     void storeDragOffset(MindMapElement* element);
-    void moveNodes(Point location);
-    void rotateBranch(Point location);
-    void moveContainedElements(Point location);
-    // The pressed element is still part of the map (a reload would have taken it away).
-    bool dragRootAlive() const;
+    void moveNodes(MindMapNode* pressed, Point location);
+    void rotateBranch(MindMapNode* pressed, Point location);
+    void moveContainedElements(ContainedElement* pressed, Point location);
+    // The pressed element while it is still the map's, else nullptr: the main loop turns between
+    // the steps of a drag, and what the user does meanwhile (a deletion, an undo) may free it.
+    MindMapElement* dragRoot() const;
     std::vector<MindMapNode*> liveRootNodes() const;
 
     MindMapEditor& _editor;
     // The editor's map while an operation runs.
     std::shared_ptr<MindMap> _mindMap;
-    MindMapElement* _dragRoot = nullptr;
+    HeldElement _dragRoot;
     int32_t _draggedType = 0;
     Point _dragStart;
-    std::vector<MindMapNode*> _draggedRootNodes;
+    std::vector<HeldElement> _draggedRootNodes;
     bool _isActive = false;
     bool _isDragging = false;
     bool _initialSingleSelection = false;

@@ -80,6 +80,9 @@ bool MindMapEditor::canPerformDragOperation(const DraggingInfo& info)
 bool MindMapEditor::performDragOperation(const DraggingInfo& info)
 {
     if (!prepareForDragOperation()) return false;
+    // Each drop ends the editor's modes; ended first, so that the topic the drop goes to is looked
+    // for afterwards: a new topic left empty goes with its edit.
+    cancelEditorModes(true);
     MindMap& map = *_mindMap;
     const Point point = viewToMapSpace(info.location);
     MindMapNode* target = map.hitTestNodes(point, nullptr);

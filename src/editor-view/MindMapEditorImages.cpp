@@ -57,6 +57,8 @@ void MindMapEditor::addImageFromFile(const std::string& path, MindMapNode* node)
 {
     if (!enabled() || _readOnly) return;
     cancelEditorModes(true);
+    // Leaving the modes deletes a new topic left empty: a picture meant for it goes nowhere else.
+    if (node && !_mindMap->containsElement(node)) return;
     if (node) _mindMap->setSelectedElement(node);
     else _mindMap->forceSingleSelection();
     std::make_shared<CustomImageHandler>(_mindMap)->addImageFromFile(path);
@@ -66,6 +68,8 @@ void MindMapEditor::addImageFromCloud(const std::string& cloudPath, MindMapNode*
 {
     if (!enabled() || _readOnly) return;
     cancelEditorModes(true);
+    // Leaving the modes deletes a new topic left empty: a picture meant for it goes nowhere else.
+    if (node && !_mindMap->containsElement(node)) return;
     if (node) _mindMap->setSelectedElement(node);
     else _mindMap->forceSingleSelection();
     // The handler keeps itself alive until the picture has come.
@@ -76,6 +80,7 @@ void MindMapEditor::addImageFromPasteboard(const Pasteboard* pasteboard, MindMap
 {
     if (!enabled() || _readOnly || !pasteboard || !node) return;
     cancelEditorModes(true);
+    if (!_mindMap->containsElement(node)) return;
     _mindMap->setSelectedElement(node);
     std::make_shared<CustomImageHandler>(_mindMap)->addImageFromPasteboard(*pasteboard);
 }

@@ -88,9 +88,11 @@ void MindMapEditor::relinkRelationTo(bool sourceEnd, Point location)
         if (!acceptsNewParent(*relation, sourceEnd, candidate)) return;
         MindMapNode* child = fixedEnd(*relation, sourceEnd);
         MindMap::UpdateGuard update(*_mindMap);
-        _mindMap->prepareUndoableOperation(localized("undoable_op_change_parent"));
-        // Leaving the editor's modes may have read the map anew; both are looked up by address.
+        // Leaving the editor's modes deletes a new topic left empty, which may be either of the
+        // two: both are looked up by address before the step is taken.
+        _mindMap->cancelEditorModes();
         if (!_mindMap->containsElement(child) || !_mindMap->containsElement(candidate)) return;
+        _mindMap->prepareUndoableOperation(localized("undoable_op_change_parent"));
         child->setParent(candidate);
         candidate->setCollapsed(false);
     } else if (auto* link = dynamic_cast<CrossLink*>(relation)) {

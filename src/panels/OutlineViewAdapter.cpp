@@ -404,6 +404,13 @@ void OutlineViewAdapter::applyEditedText(const std::string& text, MindMapNode* n
     MindMap* map = mindMap();
     if (!map || !node || !map->containsElement(node)) return;
     if (text == singleLineText(node->displayText().string())) return;
+    // An edit on the canvas ends first; a new topic it left empty goes, and the words with it
+    // to the activity log.
+    map->cancelEditorModes();
+    if (!map->containsElement(node)) {
+        logRenameLetGo(text);
+        return;
+    }
     map->prepareUndoableOperation(localized(EditTextUndoKey));
     map->setSelectedNode(node);
     node->setText(map->fittedText(text, node->text()));

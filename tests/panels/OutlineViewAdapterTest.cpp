@@ -1,5 +1,6 @@
 #include "OutlinerTestSupport.h"
 
+#include "Utils/RecordingFeedbackSink.h"
 #include "platform/Menu.h"
 #include "support/LongUserTexts.h"
 #include "support/RecordingPopoverPresenter.h"
@@ -262,6 +263,21 @@ TEST_F(OutlinerTest, RenamingRecordsOneStepOnlyForADifferentText)
     }
     EXPECT_EQ(map->selectedNode(), a2);
     EXPECT_EQ(map->undoManager()->undoActionName(), "Edit Text");
+}
+
+TEST_F(OutlinerTest, ARenameOfANewTopicThatItsCanvasEditLeftEmptyGoesToTheLog)
+{
+    RecordingFeedbackSink feedback;
+    map->setSelectedNode(a2);
+    map->addChildNode();
+    MindMapNode* fresh = map->selectedNode();
+    ASSERT_EQ(editor->editingElement(), fresh);
+    view->beginEditing(fresh, "Typed in the outline");
+    view->endEditing();
+    EXPECT_EQ(editor->inplaceEditor(), nullptr);
+    EXPECT_EQ(a2->childCount(), 0u);
+    ASSERT_EQ(feedback.logged.size(), 1u);
+    EXPECT_NE(feedback.logged[0].message.find("Typed in the outline"), std::string::npos);
 }
 
 TEST_F(OutlinerTest, AnEditAbandonedByASelectionChangeIsNotApplied)

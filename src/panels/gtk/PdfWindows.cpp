@@ -419,8 +419,7 @@ bool PdfPreviewWindow::on_delete_event(GdkEventAny* event)
     pagesView().state().storeSettings(UserDefaults::standard());
     storeWindowFrame(*this, PdfWindowKeys::PreviewFrameName);
     Gtk::Window::on_delete_event(event);
-    // The manager lets the window go once GTK is done with this event.
-    Glib::signal_idle().connect_once([this] { GtkPdfPreviewManager::instance().removeWindow(this); });
+    GtkPdfPreviewManager::instance().windowClosed(this);
     return false;
 }
 
@@ -451,6 +450,19 @@ PdfPreviewWindow* GtkPdfPreviewManager::windowForFile(const std::string& path)
 {
     const auto found = _windows.find(PdfPreviewManager::normalizeKey(path));
     return found == _windows.end() ? nullptr : found->second.get();
+}
+
+void GtkPdfPreviewManager::windowClosed(PdfPreviewWindow* window)
+{
+    const auto found = std::find_if(_windows.begin(), _windows.end(),
+                                    [window](const auto& entry) { return entry.second.get() == window; });
+    if (found == _windows.end()) return;
+    // Out of the list at once, so that a link followed meanwhile opens a window of its own; freed
+    // by the idle call that owns it, once GTK is done with the event that closed it, and never
+    // looked for by its address.
+    std::shared_ptr<PdfPreviewWindow> closed(std::move(found->second));
+    _windows.erase(found);
+    Glib::signal_idle().connect_once([closed] { closed->hide(); });
 }
 
 void GtkPdfPreviewManager::removeWindow(PdfPreviewWindow* window)

@@ -136,7 +136,10 @@ public:
     static GtkPdfPreviewManager& instance();
     bool openPdfFile(const std::string& path, int64_t pageNumber) override;
     PdfPreviewWindow* windowForFile(const std::string& path);
+    // Closes and frees the window at once.
     void removeWindow(PdfPreviewWindow* window);
+    // Told by a window the user closes, from its own event.
+    void windowClosed(PdfPreviewWindow* window);
     size_t windowCount() const { return _windows.size(); }
 
 private:

@@ -173,6 +173,33 @@ TEST_F(PdfWindowsTest, DisplayModeIsRememberedWhenThePreviewCloses)
     EXPECT_EQ(manager.windowForFile(plain)->pagesView().state().displayMode(), PdfDisplayMode::TwoUp);
 }
 
+TEST_F(PdfWindowsTest, ALinkFollowedAgainWhileThePreviewClosesOpensOneThatStays)
+{
+    auto& manager = GtkPdfPreviewManager::instance();
+    ASSERT_TRUE(manager.openPdfFile(bookmarked, 1));
+    PdfPreviewWindow* closed = manager.windowForFile(bookmarked);
+    ASSERT_TRUE(RealInput::pumpUntil([&] { return closed->get_window() && closed->get_window()->is_viewable(); }));
+    bool freed = false;
+    closed->add_destroy_notify_callback(&freed, [](void* data) -> void* {
+        *static_cast<bool*>(data) = true;
+        return nullptr;
+    });
+    // Closed as the window manager asks, handled at once, and the link followed again before the
+    // main loop turns.
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(closed->get_window()->gobj()));
+    event->any.send_event = TRUE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    ASSERT_TRUE(manager.openPdfFile(bookmarked, 2));
+    PdfPreviewWindow* reopened = manager.windowForFile(bookmarked);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(RealInput::pumpUntil([&] { return freed; }));
+    ASSERT_EQ(manager.windowForFile(bookmarked), reopened);
+    EXPECT_TRUE(reopened->get_visible());
+    EXPECT_EQ(reopened->currentPageNumber(), 2);
+}
+
 TEST_F(PdfWindowsTest, LinkDialogAnswersThePageShownOrNothing)
 {
     const struct {
