@@ -107,6 +107,14 @@ private:
     }
     static GQuark quark(const char* name) { return g_quark_from_static_string(name); }
 
+    // A cell whose row has gone from the view has let go of the view, and GTK would look for its
+    // position and its relations through it all the same, complaining: a screen reader that still
+    // asks such a cell about itself is told what a cell of no table tells.
+    static bool defunct(AtkObject* cell)
+    {
+        return !GTK_IS_ACCESSIBLE(cell) || !gtk_accessible_get_widget(GTK_ACCESSIBLE(cell));
+    }
+
     static OutlineTreeView* viewOf(AtkObject* cell, size_t& index, OutlineRow& row)
     {
         AtkObject* table = atk_object_get_parent(cell);
@@ -115,6 +123,7 @@ private:
             ? static_cast<OutlineTreeView*>(g_object_get_qdata(G_OBJECT(widget), OutlineTreeView::viewQuark()))
             : nullptr;
         if (!view || !ATK_IS_TABLE_CELL(cell)) return nullptr;
+        if (defunct(cell)) return nullptr;
         // A cell of a row that has gone has no position. GTK answers false for the first row's
         // cell too, so only the row counts.
         int rowIndex = -1, column = -1;
@@ -165,6 +174,7 @@ private:
 
     static AtkRelationSet* relations(AtkObject* cell)
     {
+        if (defunct(cell)) return atk_relation_set_new();
         AtkRelationSet* set = parent()->ref_relation_set(cell);
         size_t index = 0;
         OutlineRow row, above;

@@ -13,6 +13,7 @@
 #include "support/DisplayRequirement.h"
 #include "support/FakeTextMeasurer.h"
 #include "support/ManualScheduler.h"
+#include "support/RecordedCriticals.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -471,6 +472,32 @@ TEST_F(OutlinerViewTest, ADatedRowIsTallerWithItsDateUnderTheTitleFromTheNextRef
         EXPECT_STREQ(name ? name : "", title);
         g_object_unref(cell);
     }
+}
+
+// A screen reader may still hold the cells of rows the outline has let go (another map came, the
+// rows were made anew) and ask them about themselves: they answer as plain cells, and GTK is never
+// asked for the position of a cell that has let go of its view.
+TEST_F(OutlinerViewTest, CellsOfRowsThatWentAnswerAScreenReaderWithoutComplaint)
+{
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(outliner->outline().gobj()));
+    ASSERT_NE(accessible, nullptr);
+    std::vector<AtkObject*> held;
+    // The first child is the (hidden) column header.
+    for (int row = 1; row <= 4; ++row)
+        if (AtkObject* cell = atk_object_ref_accessible_child(accessible, row)) held.push_back(cell);
+    ASSERT_EQ(held.size(), 4u);
+
+    showNewMap();
+    pump();
+    const RecordedCriticals criticals;
+    for (AtkObject* cell : held) {
+        atk_object_get_name(cell);
+        g_object_unref(atk_object_ref_state_set(cell));
+        atk_attribute_set_free(atk_object_get_attributes(cell));
+        g_object_unref(atk_object_ref_relation_set(cell));
+        g_object_unref(cell);
+    }
+    EXPECT_TRUE(criticals.messages().empty()) << criticals.messages().front();
 }
 
 TEST_F(OutlinerViewTest, TheDateIconOpensThePopoverOnTheRowWhichAPressElsewhereCloses)
