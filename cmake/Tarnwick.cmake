@@ -17,6 +17,17 @@ function(tarnwick_library target)
   if(ARG_LINKS)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
   endif()
+  # gtkmm's headers are most of what a file of a gtk/ folder costs to compile, some three seconds
+  # each: every gtk/ library uses the first one's precompiled gtkmm (their flags are the same).
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/gtk$")
+    get_property(gtk_pch_owner GLOBAL PROPERTY TARNWICK_GTK_PCH_OWNER)
+    if(gtk_pch_owner)
+      target_precompile_headers(${target} REUSE_FROM ${gtk_pch_owner})
+    else()
+      set_property(GLOBAL PROPERTY TARNWICK_GTK_PCH_OWNER ${target})
+      target_precompile_headers(${target} PRIVATE <gtkmm.h>)
+    endif()
+  endif()
 endfunction()
 
 # What ctest runs each test of a test program through, and what lists the program's tests.
@@ -52,14 +63,21 @@ function(tarnwick_test target)
   # The test code itself needs no speed, only the libraries it tests: optimised for debugging,
   # a test file compiles in about half the time.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-Og>)
-  get_property(pch_owner GLOBAL PROPERTY TARNWICK_TEST_PCH_OWNER)
+  # The programs whose tests need a display share one of their own that holds gtkmm too.
+  set(pch_kind TEST)
+  set(pch_more)
+  if(ARG_GTK)
+    set(pch_kind GTK_TEST)
+    set(pch_more <gtkmm.h>)
+  endif()
+  get_property(pch_owner GLOBAL PROPERTY TARNWICK_${pch_kind}_PCH_OWNER)
   if(pch_owner)
     target_precompile_headers(${target} REUSE_FROM ${pch_owner})
   else()
-    set_property(GLOBAL PROPERTY TARNWICK_TEST_PCH_OWNER ${target})
+    set_property(GLOBAL PROPERTY TARNWICK_${pch_kind}_PCH_OWNER ${target})
     target_precompile_headers(${target} PRIVATE
       <gtest/gtest.h> <gmock/gmock.h>
-      <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <vector>)
+      <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <vector> ${pch_more})
   endif()
   if(NOT TARGET tarnwick_tests)
     add_custom_target(tarnwick_tests)

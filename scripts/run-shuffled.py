@@ -29,8 +29,8 @@ import time
 # The script's own test gives a shorter limit.
 PROGRAM_LIMIT_SECONDS = float(os.environ.get("TARNWICK_PROGRAM_LIMIT_SECONDS", 1200))
 # What a program's output may still take once its group was killed: a process that left the group
-# (a daemon it started) can hold the output open for ever.
-OUTPUT_GRACE_SECONDS = 10
+# (a daemon it started) can hold the output open for ever. The script's own test gives a shorter one.
+OUTPUT_GRACE_SECONDS = float(os.environ.get("TARNWICK_OUTPUT_GRACE_SECONDS", 10))
 WINDOWS_WORTH_SHARING = 20
 # Google Test's own pattern of the tests it leaves out unless asked.
 DISABLED_TESTS = ("DISABLED_*", "*/DISABLED_*")
@@ -132,7 +132,7 @@ def finish(process):
             if stream:
                 stream.close()
         process.wait(timeout=OUTPUT_GRACE_SECONDS)
-        return f"\nits output was still held open {OUTPUT_GRACE_SECONDS} s after it was killed\n"
+        return f"\nits output was still held open {OUTPUT_GRACE_SECONDS:g} s after it was killed\n"
 
 
 def signal_name(number):

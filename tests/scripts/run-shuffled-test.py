@@ -104,10 +104,12 @@ class ShuffledStage(unittest.TestCase):
             out.write("\n".join(lines) + "\n")
         return build
 
-    def stage(self, build, limit=None, seed="7"):
+    def stage(self, build, limit=None, seed="7", grace=None):
         environment = dict(os.environ)
         if limit:
             environment["TARNWICK_PROGRAM_LIMIT_SECONDS"] = str(limit)
+        if grace:
+            environment["TARNWICK_OUTPUT_GRACE_SECONDS"] = str(grace)
         started = time.monotonic()
         run = subprocess.run([sys.executable, RUNNER, build, seed], capture_output=True, encoding="utf-8",
                              env=environment, timeout=120)
@@ -142,11 +144,12 @@ class ShuffledStage(unittest.TestCase):
                 self.assertEqual(output, "usage: run-shuffled.py <build dir> [seed, a whole number from 1 to 99999]\n")
 
     def test_a_hung_program_ends_at_its_limit_though_a_process_outside_its_group_holds_its_output(self):
-        code, output, seconds = self.stage(self.build("hang"), limit=2)
+        # Its output is held open for ever: the runner gives up on it after the grace.
+        code, output, seconds = self.stage(self.build("hang"), limit=2, grace=1)
         self.assertEqual(code, 1, output)
         self.assertIn("not done after 2 s", output)
-        runner = load_runner()
-        self.assertLess(seconds, 2 + runner.OUTPUT_GRACE_SECONDS + 30, output)
+        self.assertIn("its output was still held open 1 s after it was killed", output)
+        self.assertLess(seconds, 2 + 1 + 30, output)
 
     def test_scripts_named_with_regular_expression_characters_run_each_and_alone(self):
         marker = os.path.join(self.folder, "ran")
