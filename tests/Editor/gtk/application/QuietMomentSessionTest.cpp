@@ -73,6 +73,17 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Cancel, once what shows has let its first moment pass and takes input.
+    static ::testing::AssertionResult cancelTakesInput(RunningApplication& application, const std::string& what)
+    {
+        return eventually(
+            [&] {
+                const std::optional<Element> cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel");
+                return cancel && cancel->sensitive;
+            },
+            what);
+    }
+
     ApplicationHome home;
 };
 
@@ -147,18 +158,11 @@ TEST_F(QuietMomentSessionTest, HeldWorkWaitsForThePauseAndWhatFollowsTheEditsEnd
         if (row.copyOfOpenMap) {
             // Once the user pauses. What was typed is in the map, stored before the question, which
             // none of the keys answered.
-            std::optional<Element> cancel;
-            ASSERT_TRUE(eventually([&] { return bool(cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel")); },
-                                   "the question"));
+            ASSERT_TRUE(application.waitFor(ATSPI_ROLE_PUSH_BUTTON, "Cancel")) << "the question";
             EXPECT_TRUE(storedIn(title, typed));
             EXPECT_TRUE(storedIn(title, row.typedAfter));
             // Greyed for its first moment; then its first Tab stop is Cancel, which Space presses.
-            ASSERT_TRUE(eventually(
-                [&] {
-                    cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel");
-                    return cancel && cancel->sensitive;
-                },
-                "the question's buttons to take input"));
+            ASSERT_TRUE(cancelTakesInput(application, "the question's buttons to take input"));
             ASSERT_TRUE(application.pressKeys("Tarnwick", {"Tab", "space"}));
             ASSERT_TRUE(
                 eventually([&] { return !application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel"); }, "the question to go"));
@@ -221,13 +225,7 @@ TEST_F(QuietMomentSessionTest, AHintWaitsUntilTheUserPausesAndTakesNoneOfWhatIsT
     ASSERT_TRUE(application.typeText(title, letters));
     ASSERT_TRUE(application.pressKeys(title, {"Return"}));
 
-    std::optional<Element> cancel;
-    ASSERT_TRUE(eventually(
-        [&] {
-            cancel = application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel");
-            return cancel && cancel->sensitive;
-        },
-        "the note, taking input"));
+    ASSERT_TRUE(cancelTakesInput(application, "the note, taking input"));
     ASSERT_TRUE(application.pressKeys("Tarnwick", {"Tab", "space"}));
     ASSERT_TRUE(eventually([&] { return !application.find(ATSPI_ROLE_PUSH_BUTTON, "Cancel"); }, "the note to go"));
     EXPECT_TRUE(application.findAll(ATSPI_ROLE_ALERT).empty()) << "Tab and Space opened the web page";
