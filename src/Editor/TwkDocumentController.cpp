@@ -368,8 +368,15 @@ void TwkDocumentController::afterUserEditing(std::function<void()> work)
 void TwkDocumentController::finishHeldWork()
 {
     if (_terminated || _runningHeldWork) return;
+    runHeldWork([] { return true; });
+}
+
+void TwkDocumentController::runHeldWork(const std::function<bool()>& mayGoOn)
+{
+    // A held work may open a dialog (a question about a map that cannot be saved): the next
+    // waits until that has ended too.
     _runningHeldWork = true;
-    while (!_heldWork.empty() && !_terminated) {
+    while (!_heldWork.empty() && !_terminated && mayGoOn()) {
         std::function<void()> work = std::move(_heldWork.front());
         _heldWork.pop_front();
         work();
@@ -387,15 +394,7 @@ void TwkDocumentController::userEditingMayHaveEnded()
 {
     if (_terminated || _runningHeldWork) return;
     if (_singletonDocument) _singletonDocument->resumeHeldWork();
-    // A held work may open a dialog (a question about a map that cannot be saved): the next
-    // waits until that has ended too.
-    _runningHeldWork = true;
-    while (!_heldWork.empty() && !userEditing() && QuietMoment::shared().isQuiet() && !_terminated) {
-        std::function<void()> work = std::move(_heldWork.front());
-        _heldWork.pop_front();
-        work();
-    }
-    _runningHeldWork = false;
+    runHeldWork([this] { return !userEditing() && QuietMoment::shared().isQuiet(); });
     if (!_heldWork.empty() && !_terminated) waitForQuietMoment();
 }
 

@@ -238,6 +238,8 @@ public:
     ItemValidation validateUserInterfaceItem(const ValidatedUserInterfaceItem& item) override;
 
 private:
+    // Runs the held work in order for as long as mayGoOn says so.
+    void runHeldWork(const std::function<bool()>& mayGoOn);
     void registerActions();
     // The settings and the store's folder index found damaged at start, said once the window is
     // there.
