@@ -3,6 +3,8 @@
 #include "Editor/NotificationView.h"
 #include "platform/TextExcerpt.h"
 
+#include <algorithm>
+
 EditorNotificationPresenter::EditorNotificationPresenter(FeedbackCenter& center, Scheduler& scheduler,
                                                          EditorNotificationView& view)
     : _center(center), _scheduler(scheduler), _view(view)
@@ -28,24 +30,77 @@ std::string EditorNotificationPresenter::notificationText(const FeedbackItem& it
     return item.title() + "\n" + item.message();
 }
 
-void EditorNotificationPresenter::showEditorNotification(const std::shared_ptr<FeedbackItem>& item, double duration)
+bool EditorNotificationPresenter::waitsBehindShown(const FeedbackItem& item) const
 {
-    if (!item) return;
-    if (_shown && NotificationView::clampedLevel(_shown->state()) > NotificationView::clampedLevel(item->state()))
-        return;
+    return _shown && NotificationView::clampedLevel(_shown->state()) > NotificationView::clampedLevel(item.state());
+}
+
+void EditorNotificationPresenter::show(const std::shared_ptr<FeedbackItem>& item)
+{
     _hide.cancel();
     _shown = item;
     _view.showNotification(TextExcerpt::excerpt(item->title(), TextExcerpt::Name),
                            TextExcerpt::excerpt(item->message(), TextExcerpt::Passage), item->state());
+}
+
+void EditorNotificationPresenter::showNewestStandingOrHide()
+{
+    _hide.cancel();
+    if (!_standing.empty() && !_standingClosed) {
+        show(_standing.back().item);
+    } else if (_shown) {
+        _shown.reset();
+        _view.hideNotification();
+    }
+}
+
+void EditorNotificationPresenter::showEditorNotification(const std::shared_ptr<FeedbackItem>& item, double duration)
+{
+    if (!item || waitsBehindShown(*item)) return;
+    show(item);
     // A message shown while a dialog is up still goes in its time: the hide runs in every mode.
     if (!(duration > 0)) duration = FeedbackCenter::DefaultNotificationDuration;
     _hide = _scheduler.performAfterDelay(
-        duration, [this] { dismiss(); }, CommonRunLoopModes);
+        duration, [this] { showNewestStandingOrHide(); }, CommonRunLoopModes);
+}
+
+std::vector<EditorNotificationPresenter::StandingNotice>::iterator
+EditorNotificationPresenter::standingOf(const void* owner)
+{
+    return std::find_if(_standing.begin(), _standing.end(),
+                        [owner](const StandingNotice& notice) { return notice.owner == owner; });
+}
+
+void EditorNotificationPresenter::showStandingNotice(const void* owner, const std::shared_ptr<FeedbackItem>& item)
+{
+    if (!item) return;
+    auto it = standingOf(owner);
+    if (it == _standing.end()) {
+        _standing.push_back({owner, item});
+        _standingClosed = false;
+        if (!waitsBehindShown(*item)) show(item);
+        return;
+    }
+    const bool wasShown = _shown == it->item;
+    // The same text again is no news: the box the user closed stays closed.
+    if (notificationText(*it->item) != notificationText(*item)) _standingClosed = false;
+    it->item = item;
+    if (wasShown || (!_shown && !_standingClosed)) show(item);
+}
+
+void EditorNotificationPresenter::endStandingNotice(const void* owner)
+{
+    auto it = standingOf(owner);
+    if (it == _standing.end()) return;
+    const bool wasShown = _shown == it->item;
+    _standing.erase(it);
+    if (wasShown) showNewestStandingOrHide();
 }
 
 void EditorNotificationPresenter::dismiss()
 {
     _hide.cancel();
+    _standingClosed = true;
     if (!_shown) return;
     _shown.reset();
     _view.hideNotification();

@@ -368,6 +368,16 @@ void EditorWindowController::showEditorNotification(const std::shared_ptr<Feedba
     if (_notificationDelegate) _notificationDelegate->showEditorNotification(item, duration);
 }
 
+void EditorWindowController::showStandingNotice(const void* owner, const std::shared_ptr<FeedbackItem>& item)
+{
+    if (_notificationDelegate) _notificationDelegate->showStandingNotice(owner, item);
+}
+
+void EditorWindowController::endStandingNotice(const void* owner)
+{
+    if (_notificationDelegate) _notificationDelegate->endStandingNotice(owner);
+}
+
 void EditorWindowController::setProgressIndicatorVisible(bool visible)
 {
     if (_progressVisible == visible) return;

@@ -257,6 +257,8 @@ public:
     void progress(double progress, const std::string& title) override;
     void endProgress() override;
     void showEditorNotification(const std::shared_ptr<FeedbackItem>& item, double duration) override;
+    void showStandingNotice(const void* owner, const std::shared_ptr<FeedbackItem>& item) override;
+    void endStandingNotice(const void* owner) override;
     void setNotificationDelegate(FeedbackProgressDelegate* delegate) { _notificationDelegate = delegate; }
     void setProgressIndicatorVisible(bool visible);
 

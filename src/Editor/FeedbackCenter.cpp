@@ -28,6 +28,11 @@ public:
     {
         FeedbackCenter::feedbackCenter().showEditorNotification(title, message, state, duration);
     }
+    void showStandingNotice(const void* owner, const std::string& message, unsigned state) override
+    {
+        FeedbackCenter::feedbackCenter().showStandingNotice(owner, message, state);
+    }
+    void endStandingNotice(const void* owner) override { FeedbackCenter::feedbackCenter().endStandingNotice(owner); }
 };
 
 } // namespace
@@ -122,4 +127,14 @@ std::shared_ptr<FeedbackItem> FeedbackCenter::showEditorMessage(const std::strin
                                                                 double duration)
 {
     return showEditorNotification(std::string(), message, state, duration);
+}
+
+void FeedbackCenter::showStandingNotice(const void* owner, const std::string& message, unsigned state)
+{
+    if (_delegate) _delegate->showStandingNotice(owner, std::make_shared<FeedbackItem>(std::string(), message, state));
+}
+
+void FeedbackCenter::endStandingNotice(const void* owner)
+{
+    if (_delegate) _delegate->endStandingNotice(owner);
 }

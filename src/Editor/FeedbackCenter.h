@@ -58,11 +58,13 @@ public:
     virtual void progress(double progress, const std::string& title) = 0;
     virtual void endProgress() = 0;
     virtual void showEditorNotification(const std::shared_ptr<FeedbackItem>& item, double duration) = 0;
+    virtual void showStandingNotice(const void* /*owner*/, const std::shared_ptr<FeedbackItem>& /*item*/) {}
+    virtual void endStandingNotice(const void* /*owner*/) {}
 };
 
 // Where background work and the editor report to the user without alerts: a log of messages
 // (newest first, at most 50), a stack of running progress items shown as one progress line, and
-// short-lived editor notifications that are not logged. Does no drawing itself.
+// editor notifications that are not logged, short-lived or standing. Does no drawing itself.
 class FeedbackCenter {
 public:
     static constexpr size_t MaxItems = 50;
@@ -107,6 +109,10 @@ public:
                                                          unsigned state, double duration = DefaultNotificationDuration);
     std::shared_ptr<FeedbackItem> showEditorMessage(const std::string& message, unsigned state,
                                                     double duration = DefaultNotificationDuration);
+    // Standing notices go to the delegate only, as editor notifications do; see
+    // FeedbackSink::showStandingNotice.
+    void showStandingNotice(const void* owner, const std::string& message, unsigned state);
+    void endStandingNotice(const void* owner);
 
     // Not owned; the editor window sets it when it loads and clears it when it goes.
     FeedbackProgressDelegate* delegate() const { return _delegate; }

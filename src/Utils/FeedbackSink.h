@@ -10,8 +10,9 @@ enum FeedbackState : unsigned {
 };
 
 // Where the libraries below the shell leave messages for the user without an alert: in the log,
-// or shown briefly over the editor. The shell routes them into its feedback centre at start-up;
-// until then (and in tests that install nothing) they are dropped. Main thread only.
+// or shown over the editor, briefly or while something lasts. The shell routes them into its
+// feedback centre at start-up; until then (and in tests that install nothing) they are dropped.
+// Main thread only.
 class FeedbackSink {
 public:
     static constexpr double DefaultNotificationDuration = 6.0;
@@ -25,6 +26,11 @@ public:
     // Shows a message over the editor for duration seconds, without logging it.
     virtual void showEditorNotification(const std::string& title, const std::string& message, unsigned state,
                                         double duration = DefaultNotificationDuration) = 0;
+    // A notice that stays while what it tells of lasts (a wait for the user's pause, say): one per
+    // owner, a later call replacing that owner's text; ended by its owner, which ends it before it
+    // goes, as nothing else takes it down and the owner's address is only its key.
+    virtual void showStandingNotice(const void* /*owner*/, const std::string& /*message*/, unsigned /*state*/) {}
+    virtual void endStandingNotice(const void* /*owner*/) {}
 };
 
 // Installs the sink (not owned); nullptr brings back the one that drops everything.

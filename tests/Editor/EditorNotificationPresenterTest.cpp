@@ -200,3 +200,62 @@ TEST_F(EditorNotificationPresenterTest, ALowerLevelWaitsWhileAHigherOneShows)
     center.showEditorNotification("info", "", 0, 1.0);
     EXPECT_EQ(view.shown, "info");
 }
+
+TEST_F(EditorNotificationPresenterTest, AStandingNoticeStaysWhileItsOwnerKeepsIt)
+{
+    // Steps: "+N text" owner N's standing notice, "-N" its end, "~text" and "!text" a 6 s
+    // information and error, "x" the user's close, a number the seconds that pass ("wait" in the
+    // log, so that what shows too early or too late is seen).
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps, log;
+    };
+    const Case cases[] = {
+        {"outlives the default duration", {"+1 waits", "60"}, {"show waits", "wait"}},
+        {"is back when a timed message's time is up",
+         {"+1 waits", "~Saved", "5.9", "0.2"},
+         {"show waits", "show Saved", "wait", "wait", "show waits"}},
+        {"ending the shown one hides", {"+1 waits", "-1", "10"}, {"show waits", "hide", "wait"}},
+        {"ending the shown one shows the newest left",
+         {"+1 one", "+2 two", "+3 three", "-3", "-1"},
+         {"show one", "show two", "show three", "show two"}},
+        {"ending one under a timed message",
+         {"+1 one", "~Saved", "-1", "6.1"},
+         {"show one", "show Saved", "wait", "hide"}},
+        {"a new text replaces the shown one", {"+1 first", "+1 second"}, {"show first", "show second"}},
+        {"a replaced text keeps its place", {"+1 a", "+2 b", "+1 a2", "-2"}, {"show a", "show b", "show a2"}},
+        {"the user's close holds until one begins",
+         {"+1 one", "x", "~Saved", "6.1", "+1 one", "+2 two"},
+         {"show one", "hide", "show Saved", "wait", "hide", "show two"}},
+        {"a new text reopens what the user closed",
+         {"+1 one", "x", "+1 one again"},
+         {"show one", "hide", "show one again"}},
+        {"a lower level waits for the error's time",
+         {"!Import failed", "+1 waits", "5.9", "0.2"},
+         {"show Import failed", "wait", "wait", "show waits"}},
+    };
+    for (const Case& c : cases) {
+        FeedbackCenter caseCenter;
+        ManualScheduler caseScheduler;
+        RecordingNotificationView caseView;
+        EditorNotificationPresenter casePresenter(caseCenter, caseScheduler, caseView);
+        const int owners[4] = {};
+        for (const std::string& step : c.steps) {
+            if (step[0] == '+') {
+                caseCenter.showStandingNotice(&owners[step[1] - '0'], step.substr(3), FeedbackStateInformation);
+            } else if (step[0] == '-') {
+                caseCenter.endStandingNotice(&owners[step[1] - '0']);
+            } else if (step[0] == '~' || step[0] == '!') {
+                caseCenter.showEditorMessage(step.substr(1),
+                                             step[0] == '!' ? FeedbackStateError : FeedbackStateInformation);
+            } else if (step[0] == 'x') {
+                casePresenter.dismiss();
+            } else {
+                caseView.log.push_back("wait");
+                caseScheduler.advance(std::stod(step));
+            }
+        }
+        EXPECT_EQ(caseView.log, c.log) << c.name;
+        EXPECT_EQ(casePresenter.shownItem() != nullptr, caseView.visible) << c.name;
+    }
+}

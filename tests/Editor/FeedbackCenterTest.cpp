@@ -20,6 +20,12 @@ public:
         calls.push_back("progress " + title + " " + std::to_string(int(progress)));
     }
     void endProgress() override { calls.push_back("end"); }
+    void showStandingNotice(const void* owner, const std::shared_ptr<FeedbackItem>& item) override
+    {
+        standingOwner = owner;
+        calls.push_back("stand " + item->message() + " " + std::to_string(item->state()));
+    }
+    void endStandingNotice(const void*) override { calls.push_back("end standing"); }
     void showEditorNotification(const std::shared_ptr<FeedbackItem>& item, double duration) override
     {
         notifications.push_back(item);
@@ -29,6 +35,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::shared_ptr<FeedbackItem>> notifications;
     std::vector<double> durations;
+    const void* standingOwner = nullptr;
 };
 
 class FeedbackCenterTest : public ::testing::Test {
@@ -146,4 +153,24 @@ TEST(FeedbackCenterSinkTest, MessagesOfTheLibrariesBelowReachTheSharedCentre)
     EXPECT_EQ(window.notifications[0]->title(), "Moved");
     EXPECT_EQ(window.durations[0], 3.0);
     shared.clearFeedbackItems();
+}
+
+TEST(FeedbackCenterSinkTest, StandingNoticesReachTheWindowUnloggedAndAreDroppedWithoutASink)
+{
+    const int owner = 0;
+    FeedbackCenter& shared = FeedbackCenter::feedbackCenter();
+    RecordingDelegate window;
+    shared.setDelegate(&window);
+    shared.clearFeedbackItems();
+    feedbackSinkInstance().showStandingNotice(&owner, "dropped", FeedbackStateInformation);
+    feedbackSinkInstance().endStandingNotice(&owner);
+    FeedbackCenter::installAsFeedbackSink();
+    feedbackSinkInstance().showStandingNotice(&owner, "A map opens once you pause.", FeedbackStateWarning);
+    feedbackSinkInstance().endStandingNotice(&owner);
+    setFeedbackSink(nullptr);
+    shared.setDelegate(nullptr);
+
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"stand A map opens once you pause. 1", "end standing"}));
+    EXPECT_EQ(window.standingOwner, &owner);
+    EXPECT_EQ(shared.count(), 0u) << "standing notices are not logged";
 }
