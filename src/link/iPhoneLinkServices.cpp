@@ -56,6 +56,8 @@ int iPhoneLinkServices::askPinCode(const std::string& deviceName)
     request.buttons = {{localized("ok_button_title"), "\r"}, {localized("cancel_button_title"), "\033"}};
     request.accessory = AlertPanel::Accessory{PinViewAccessoryName, &pin};
     pin.setControl(request.accessory->control);
+    // The phone asks when it asks, whatever the user is typing in the window by then.
+    AlertPanel::Unasked unasked;
     const AlertPanel::Answer answer = AlertPanel::shared().runModal(request);
     if (answer.button != AlertPanel::FirstButtonReturn) return -1;
     return pin.pinValue().value_or(-1);

@@ -5,9 +5,10 @@
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 
-// The accessory of the pairing dialog: one large field for the PIN the mobile app shows. It takes
-// the keyboard focus when the dialog shows and asks for the user's attention, since the request
-// comes from a phone while the user may be elsewhere.
+// The accessory of the pairing dialog: one large field for the PIN the mobile app shows. It asks
+// for the user's attention when the dialog shows, since the request comes from a phone while the
+// user may be elsewhere. The field takes the keyboard focus as it shows; the alert takes it back
+// from a question the program raised of its own, as the phone's is, and the user clicks into it.
 class TwkDevicePinView : public Gtk::Box {
 public:
     static constexpr int FontSize = 40;

@@ -8,9 +8,11 @@
 #include "link/iPhoneLinkServices.h"
 #include "platform/Localizer.h"
 #include "platform/MainLoop.h"
+#include "platform/QuietMoment.h"
 #include "platform/gtk/GtkAlertPanel.h"
 #include "preferences/gtk/PreferencesWindow.h"
 #include "support/DisplayRequirement.h"
+#include "support/SyntheticKey.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -50,16 +52,22 @@ protected:
     GtkAlertPanel panel;
 };
 
+// The phone asks of its own, while the user may be typing in the window: nothing holds the keyboard
+// and there is no default, so Return answers nothing, not even with a valid PIN in the field the
+// user clicked into; OK does.
 TEST_F(LinkViewsTest, ThePinDialogEnablesOkForFourDigitsAndAnswersTheirValue)
 {
-    struct Step {
+    // Past the question's first moment, in which it takes no key.
+    QuietMoment::shared().setSeconds(0);
+    const struct Step {
         const char* text;
         bool okEnabled;
-    };
-    const Step steps[] = {{"", false}, {"004", false}, {"00421", false}, {"0a42", false}, {"0042", true}};
+    } steps[] = {{"", false}, {"004", false}, {"00421", false}, {"0a42", false}, {"0042", true}};
     std::vector<std::string> failures;
     bool urgent = false;
-    bool focused = false;
+    const Gtk::Widget* focus = nullptr;
+    const Gtk::Widget* defaultButton = nullptr;
+    std::vector<std::string> answeredByReturn;
     Glib::signal_timeout().connect(
         [&] {
             Gtk::MessageDialog* dialog = shownDialog();
@@ -69,22 +77,39 @@ TEST_F(LinkViewsTest, ThePinDialogEnablesOkForFourDigitsAndAnswersTheirValue)
                 dialog->response(Gtk::RESPONSE_CANCEL);
                 return false;
             }
+            // Cancel takes clicks once the question has settled on screen.
+            if (!dialog->get_widget_for_response(AlertPanel::FirstButtonReturn + 1)->get_sensitive()) return true;
             urgent = dialog->get_urgency_hint();
-            focused = view->pinValueEdit().is_focus();
+            focus = dialog->get_focus();
+            defaultButton = dialog->get_default_widget();
             Gtk::Widget* ok = dialog->get_widget_for_response(AlertPanel::FirstButtonReturn);
             for (const Step& step : steps) {
                 view->pinValueEdit().set_text(step.text);
                 if (!ok || ok->get_sensitive() != step.okEnabled) failures.push_back(step.text);
             }
+            bool answered = false;
+            sigc::connection response = dialog->signal_response().connect([&](int) { answered = true; });
+            for (const bool inField : {false, true}) {
+                // As a click into the field gives it the keyboard.
+                if (inField) view->pinValueEdit().grab_focus();
+                pressKey(GTK_WIDGET(dialog->gobj()), GDK_KEY_Return, GdkModifierType(0));
+                // A button that Return activates shows pressed until it answers, a moment later.
+                if (answered || (ok && (ok->get_state_flags() & Gtk::STATE_FLAG_ACTIVE)))
+                    answeredByReturn.push_back(inField ? "the field" : "the dialog");
+            }
+            response.disconnect();
             dialog->response(AlertPanel::FirstButtonReturn);
             return false;
         },
         50);
     const std::string device = "<b>Anna</b>'s phone";
     EXPECT_EQ(iPhoneLinkServices::askPinCode(device), 42);
+    QuietMoment::shared().setSeconds(QuietMoment::DefaultSeconds);
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(urgent);
-    EXPECT_TRUE(focused);
+    EXPECT_EQ(focus, nullptr);
+    EXPECT_EQ(defaultButton, nullptr);
+    EXPECT_TRUE(answeredByReturn.empty()) << "Return in " << answeredByReturn.front();
 }
 
 TEST_F(LinkViewsTest, CancellingThePinDialogAnswersMinusOne)

@@ -105,6 +105,9 @@ export here press
 run() {
   # LINK_TEST_TRACE=1 shows each step.
   [ -n "${LINK_TEST_TRACE:-}" ] && set -x
+  # A question of the program's own takes no key for as long as the pause it waited for: none here,
+  # so that the PIN typed once the field holds the keyboard arrives whole.
+  export TARNWICK_QUIET_SECONDS=0
   app() { python3 "$here/link_app.py" "$home/phone.json" "$@"; }
   status_of() { head -n 1 "$1"; }
   body_of() { tail -n +2 "$1"; }
@@ -152,15 +155,19 @@ assert (txt["txtvers"], txt["path"], txt["pair"]) == ("1", "/mindmaps/", "/pair"
 assert len(txt["challenge"]) == 43, txt
 PY
 
-  # Pairing: the phone asks, the user types the PIN the phone shows.
+  # Pairing: the phone asks, the user clicks into the PIN field, types the PIN the phone shows and
+  # presses OK. The question came of its own: nothing holds its keyboard and Return answers nothing.
   app pair 42 "Test phone" >"$home/pair.out" &
   client=$!
   dialog=$(wait_for_dialog) || fail "no PIN dialog"
   xdotool windowfocus --sync "$dialog" || true
-  until_true 30 pin_reads "" || fail "the PIN field does not have the keyboard: '$(focused_in "$pid")'"
+  until_true 30 holds_keys "$pid" "" || fail "something holds the question's keyboard: '$(focused_in "$pid")'"
+  # The field, named by the question, is given the keyboard as a screen reader's user moves to it.
+  until_true 30 "$press" "$pid" 'The device "Test phone" asks to pair with Tarnwick' || fail "no PIN field"
+  until_true 30 pin_reads "" || fail "the keyboard is with '$(focused_in "$pid")', not the PIN field"
   xdotool type --delay 80 0042
   until_true 30 pin_reads 0042 || fail "the PIN field reads '$(focused_in "$pid")', not 0042"
-  xdotool key Return
+  until_true 30 "$press" "$pid" OK || fail "the PIN dialog has no OK button to press"
   wait "$client" || fail "the pairing request failed"
   [ "$(body_of "$home/pair.out")" = "OK" ] || fail "pairing answered $(cat "$home/pair.out")"
 

@@ -50,6 +50,7 @@ public:
     Answer runModal(const Request& request) override
     {
         requests.push_back(request);
+        unasked.push_back(Unasked::active());
         if (!request.accessory) return {Dismissed, {}};
         auto* const* pin = std::any_cast<DevicePinModel*>(&request.accessory->model);
         if (!pin || typings.empty()) return {Dismissed, {}};
@@ -61,6 +62,8 @@ public:
 
     std::deque<Typing> typings;
     std::vector<Request> requests;
+    // Whether each came as a question nobody in the window asked for.
+    std::vector<bool> unasked;
 };
 
 std::string image(const std::string& hash)
@@ -186,6 +189,7 @@ TEST_F(LinkServicesTest, ThePinTypedInTheDialogPairsTheAppWhichThenListsTheStore
     EXPECT_EQ(typist.requests[0].messageText, localizedFormat(iPhoneLinkServices::PairCodeTitleKey, {device}));
     EXPECT_NE(typist.requests[0].messageText.find(device), std::string::npos);
     EXPECT_EQ(typist.requests[0].accessory->content, "TwkDevicePinView");
+    EXPECT_TRUE(typist.unasked[0]) << "the phone asks of its own: Return typed in the window must not answer";
     EXPECT_EQ(pairingFiles(), std::vector<std::string>{"com.example.app.ss"});
 
     const Reply list = serve([&] { return app.get(port, "/mindmaps/list"); });
