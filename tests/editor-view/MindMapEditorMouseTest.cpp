@@ -627,6 +627,53 @@ TEST_F(GestureTest, InCrossLinkModeAPressLinksOrLeaves)
     EXPECT_EQ(static_cast<MindMapElement*>(map->crossLinks().front()), map->selectedElement());
 }
 
+// The cross link mode ends with its source, whichever way the source goes: the press that would
+// have named the target links nothing, reads nothing of the topic that went, and leaves no mark.
+TEST_F(GestureTest, ACrossLinkModeWhoseSourceWentLinksNothingAndEndsAtThePress)
+{
+    const MindMapData withoutSource = map->dataOfType(2);
+    RecordingCrossLinkFeedback feedback;
+    struct Case {
+        const char* meanwhile;
+        std::function<void()> run;
+        size_t links;
+    };
+    // Each comes between the press that began the mode and the one on the theme, as the menus or
+    // the store bring it.
+    const Case cases[] = {
+        {"nothing", [] {}, 1},
+        {"the topic undone away", [this] { map->undoManager()->undo(); }, 0},
+        {"the topic deleted", [this] { map->delete_(); }, 0},
+        {"a newer version of the map read",
+         [&] { ASSERT_TRUE(map->readFromData(withoutSource, map->documentInformation().guid(), 2)); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        editor->setCrossLinkFeedback(&feedback);
+        // Not a child of the theme: a link may not join parent and child.
+        map->setSelectedElement(child);
+        map->addChildNode();
+        editor->stopEditing(InplaceTextEditor::CommitByReturn);
+        MindMapNode* source = map->selectedNode();
+        map->validateElementStates();
+        editor->addCrossLink();
+        ASSERT_EQ(source, editor->crossLinkSource());
+        c.run();
+        map->validateElementStates();
+        ASSERT_EQ(c.links ? 3u : 2u, map->nodes().size());
+        if (!c.links) {
+            EXPECT_EQ(nullptr, editor->crossLinkSource()) << "gone with its topic";
+        }
+        click(editor->mapToViewSpace(map->mainCentralTheme()->location()));
+        EXPECT_EQ(nullptr, editor->crossLinkSource());
+        EXPECT_EQ(c.links, map->crossLinks().size());
+        EXPECT_EQ(nullptr, map->dropTarget());
+        EXPECT_EQ("hide", feedback.calls.back()) << "the bar goes with the mode";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(GestureTest, APressWhileBusyOnlyEndsWhatIsOpen)
 {
     EditorActivity editing;
