@@ -1,6 +1,7 @@
 #include "Editor/EditorDocument.h"
 
 #include "Editor/ErrorAlert.h"
+#include "MindMaps/MapLayouter.h"
 #include "MindMaps/MindMap.h"
 #include "MindMaps/MindMapNode.h"
 #include "MindMaps/MindMapNodeEditor.h"
@@ -167,7 +168,7 @@ void EditorDocument::detachFromStorage()
 {
     if (_window) _window->mindMapWillChange();
     _trackingTitle = false;
-    _heldVersion.reset();
+    forgetNewerVersion();
     // A pending start of editing would otherwise reach the next map, or an empty one.
     cancelStartEditing();
     _mindMap->clearAndDisableDiagram();
@@ -188,7 +189,7 @@ void EditorDocument::detachFromStorage()
 bool EditorDocument::loadDocumentFromStorage(Error* error)
 {
     // Whatever version waited is the one read now.
-    _heldVersion.reset();
+    forgetNewerVersion();
     if (_window) _window->mindMapWillChange();
     updateChangeCount(ChangeKind::Cleared);
     _undoManager.removeAllActions();
@@ -359,8 +360,10 @@ void EditorDocument::externallyChanged(MindMapStorage*)
     if (!_storage) return;
     // A newer version read now would take the topic the user is typing into, or a dialog works
     // on, from under them, or the map the user just pressed a key or clicked in: it waits until
-    // they end and the user pauses.
-    if (userEditing() || !QuietMoment::shared().isQuiet()) {
+    // they end and the user pauses. One the user's own answer wrote (Overwrite) is read at once:
+    // what the user types next belongs in it.
+    const QuietMoment& moment = QuietMoment::shared();
+    if (userEditing() || !(moment.isQuiet() || moment.isAnswering())) {
         holdNewerVersion();
         return;
     }
@@ -371,7 +374,7 @@ void EditorDocument::resumeHeldWork()
 {
     if (!_heldVersion) return;
     if (!_storage) {
-        _heldVersion.reset();
+        forgetNewerVersion();
         return;
     }
     if (userEditing() || !QuietMoment::shared().isQuiet()) holdNewerVersion();
@@ -390,8 +393,8 @@ void EditorDocument::holdNewerVersion()
             else held.byTopic.emplace(topic, std::move(texts));
         }
         _heldVersion = std::move(held);
-        // Said as it waits, so that the map changing a moment later is no surprise.
-        feedbackSinkInstance().showEditorNotification({}, localized(NewerVersionHeldKey), FeedbackStateInformation);
+        // Said for as long as it waits, so that the map changing a moment later is no surprise.
+        feedbackSinkInstance().showStandingNotice(this, localized(NewerVersionHeldKey), FeedbackStateInformation);
     }
     // A dialog or a drag ends by leaving its mode, after which scheduled calls run; an edit ends
     // by the user's key or click, which the window reports (resumeHeldWork), and the user's pause
@@ -403,6 +406,13 @@ void EditorDocument::holdNewerVersion()
         });
     if (QuietMoment::shared().isInstalled() && !_newerVersionWait.isPending())
         _newerVersionWait = QuietMoment::shared().performWhenQuiet([this] { resumeHeldWork(); });
+}
+
+void EditorDocument::forgetNewerVersion()
+{
+    if (!_heldVersion) return;
+    _heldVersion.reset();
+    feedbackSinkInstance().endStandingNotice(this);
 }
 
 std::vector<EditorDocument::CarriedText> EditorDocument::changedSinceHeld() const
@@ -426,6 +436,9 @@ std::vector<EditorDocument::CarriedText> EditorDocument::changedSinceHeld() cons
         }
         CarriedText item;
         item.topicGuid = topic->hasGuid() ? topic->guid() : std::string();
+        MindMapNode* parent = topic->parent();
+        item.parentGuid = parent && parent->hasGuid() ? parent->guid() : std::string();
+        item.topicText = topic->text();
         if (topic->text() != (held ? held->text : std::string())) item.text = topic->text();
         if (topic->note() != (held ? held->note : std::string())) item.note = topic->note();
         if (item.text || item.note) carried.push_back(std::move(item));
@@ -440,7 +453,7 @@ void EditorDocument::readNewerVersion()
     // changed meanwhile beyond the texts carried over.
     const int64_t before = _heldVersion ? _heldVersion->changeCount : _changeCount;
     const bool discarded = before != 0 || _changeCount - before > int64_t(carried.size());
-    _heldVersion.reset();
+    forgetNewerVersion();
     _scheduler.cancel(_reloadCall);
     _reloadCall = 0;
     _newerVersionWait.cancel();
@@ -453,11 +466,17 @@ void EditorDocument::readNewerVersion()
 void EditorDocument::carryTexts(const std::vector<CarriedText>& carried)
 {
     bool prepared = false;
+    const auto prepare = [&] {
+        if (!prepared) _mindMap->prepareUndoableOperation(localized(EditTextUndoKey));
+        prepared = true;
+    };
     for (const CarriedText& item : carried) {
         auto* topic =
             item.topicGuid.empty() ? nullptr : dynamic_cast<MindMapNode*>(_mindMap->elementWithGuid(item.topicGuid));
         if (!topic) {
-            // Kept where the user can find it again, with the words as typed.
+            prepare();
+            topic = newTopicForText(item);
+            // Said where the user can find it again, with the words as typed.
             const std::string map = TextExcerpt::excerpt(title(), TextExcerpt::Quote);
             if (item.text)
                 feedbackSinkInstance().addItemWithTitle(localizedFormat(TextNotCarriedKey, {map}),
@@ -467,14 +486,30 @@ void EditorDocument::carryTexts(const std::vector<CarriedText>& carried)
                 feedbackSinkInstance().addItemWithTitle(localizedFormat(TextNotCarriedKey, {map}),
                                                         localizedFormat(NoteNotCarriedTextKey, {*item.note}),
                                                         FeedbackStateWarning);
-            continue;
         }
-        if (!prepared) _mindMap->prepareUndoableOperation(localized(EditTextUndoKey));
-        prepared = true;
+        prepare();
         if (item.text) topic->setText(*item.text);
         if (item.note) topic->setNote(*item.note);
         topic->validateNodeState();
     }
+}
+
+MindMapNode* EditorDocument::newTopicForText(const CarriedText& item)
+{
+    MindMap& map = *_mindMap;
+    auto* parent = item.parentGuid.empty() ? nullptr : dynamic_cast<MindMapNode*>(map.elementWithGuid(item.parentGuid));
+    if (!parent) parent = map.mainCentralTheme();
+    MindMapNode* topic = nullptr;
+    if (parent && map.acceptsLevelsBelow(parent, 1)) {
+        topic = map.addMindMapNodeAsChild(parent, parent->location());
+    } else {
+        topic = map.internalAddCentralTheme(std::string());
+        topic->setLocation(MapLayouter::shared().newCentralThemeLocation(map));
+    }
+    topic->setText(item.topicText);
+    topic->applyDefaultWrap();
+    if (topic->parent() && !topic->isAutoLayout()) MapLayouter::shared().assignDefaultNodeLocation(topic);
+    return topic;
 }
 
 void EditorDocument::dropStorage(MindMapStorage* storage)

@@ -179,18 +179,27 @@ private:
         uint64_t generation = 0;
         int64_t changeCount = 0;
     };
-    // A typed text carried into the newer version, onto the topic of that GUID.
+    // A typed text carried into the newer version, onto the topic of that GUID; where that
+    // version has no such topic, onto a new one under the topic's parent (by its GUID), else under
+    // the main central theme.
     struct CarriedText {
         std::string topicGuid;
+        std::string parentGuid;
+        // The topic's whole text, which a new topic for a note typed alone takes.
+        std::string topicText;
         std::optional<std::string> text;
         std::optional<std::string> note;
     };
     void holdNewerVersion();
     void readNewerVersion();
+    // The newer version is read, or the map it was of left: the window no longer says it waits.
+    void forgetNewerVersion();
     std::vector<CarriedText> changedSinceHeld() const;
-    // Puts each text on its topic as one step of the undo; a text whose topic the newer version
-    // lacks, or that had no lasting identity, goes to the activity log with its words.
+    // Puts each text on its topic as one step of the undo. A text whose topic the newer version
+    // lacks, or that had no lasting identity, goes on a new topic, which the map is then written
+    // with, so that no end of the program loses it; the activity log says so, with the words.
     void carryTexts(const std::vector<CarriedText>& carried);
+    MindMapNode* newTopicForText(const CarriedText& item);
 
     DocumentScheduler& _scheduler;
     std::shared_ptr<MindMapStorage> _storage;

@@ -130,6 +130,7 @@ TwkDocumentController::~TwkDocumentController()
     _scheduler.cancel(_adsCheck);
     _scheduler.cancel(_reopenWait);
     _scheduler.cancel(_unreadableFilesReport);
+    if (!_heldWork.empty()) feedbackSinkInstance().endStandingNotice(this);
     if (_terminationProcesses)
         for (auto& process : *_terminationProcesses) process->setDelegate(nullptr);
     if (EditorInterfaceInstance() == this) SetEditorInterfaceInstance(nullptr);
@@ -358,9 +359,9 @@ void TwkDocumentController::afterUserEditing(std::function<void()> work)
         work();
         return;
     }
-    // Said as it waits, so that the map changing a moment later is no surprise.
+    // Said for as long as it waits, so that the map changing a moment later is no surprise.
     if (_heldWork.empty())
-        feedbackSinkInstance().showEditorNotification({}, localized(HeldMapNoticeKey), FeedbackStateInformation);
+        feedbackSinkInstance().showStandingNotice(this, localized(HeldMapNoticeKey), FeedbackStateInformation);
     _heldWork.push_back(std::move(work));
     waitForQuietMoment();
 }
@@ -379,6 +380,7 @@ void TwkDocumentController::runHeldWork(const std::function<bool()>& mayGoOn)
     while (!_heldWork.empty() && !_terminated && mayGoOn()) {
         std::function<void()> work = std::move(_heldWork.front());
         _heldWork.pop_front();
+        if (_heldWork.empty()) feedbackSinkInstance().endStandingNotice(this);
         work();
     }
     _runningHeldWork = false;
@@ -619,32 +621,38 @@ void TwkDocumentController::rememberImportDirectory(const std::vector<std::strin
     UserDefaults::standard().setString(ImportDirectoryKey, fs::path(chosenPaths.front()).parent_path().string());
 }
 
+bool TwkDocumentController::isStoreMapFile(const std::string& path)
+{
+    return asciiCaseInsensitiveEqual(fs::path(path).extension().string(),
+                                     std::string(".") + MindMapStore::MindMapExtension) &&
+        isInStoreDocumentsFolder(path);
+}
+
 bool TwkDocumentController::openDocumentWithContentsOfFile(const std::string& path, Error* error,
-                                                           const std::string& mapGuid)
+                                                           const std::string& mapGuid, const std::string& readFrom)
 {
     if (!_singletonDocument) return false;
+    const std::string& source = readFrom.empty() ? path : readFrom;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
+    if (!fs::is_regular_file(source, ec))
         return setError(error,
                         ErrorAlert::importFailure(
-                            Error{PosixErrorDomain, fs::is_directory(path, ec) ? EISDIR : ENOENT, {}, {}}, path));
+                            Error{PosixErrorDomain, fs::is_directory(source, ec) ? EISDIR : ENOENT, {}, {}}, path));
     // Staying with a map that cannot be saved is the user's own answer: no error to show.
     if (!commitEditorBeforeLeaving()) return false;
-    const fs::path file(path);
-    if (asciiCaseInsensitiveEqual(file.extension().string(), std::string(".") + MindMapStore::MindMapExtension) &&
-        isInStoreDocumentsFolder(path)) {
-        if (!openLocalMindMapOnGuid(file.stem().string()))
+    if (source == path && isStoreMapFile(path)) {
+        if (!openLocalMindMapOnGuid(fs::path(path).stem().string()))
             return setError(error, MakeAppError(AppErrors::OpenFromFinder));
         _host.verifySingletonDocumentVisible();
         return true;
     }
-    if (!importDocumentWithContentsOfFile(path, error, mapGuid)) return false;
+    if (!importDocumentWithContentsOfFile(path, error, mapGuid, readFrom)) return false;
     _host.verifySingletonDocumentVisible();
     return true;
 }
 
 bool TwkDocumentController::importDocumentWithContentsOfFile(const std::string& path, Error* error,
-                                                             const std::string& mapGuid)
+                                                             const std::string& mapGuid, const std::string& readFrom)
 {
     MindMapStore* store = MindMapStore::mindMapStoreInstance();
     if (!store) return setError(error, MakeAppError(AppErrors::OpenFromFinder));
@@ -659,7 +667,7 @@ bool TwkDocumentController::importDocumentWithContentsOfFile(const std::string& 
     if (_singletonDocument) target.mindMap = _singletonDocument->mindMapForImport();
     target.guid = mapGuid;
     Error failure;
-    MindMapInfoItem* item = MindMapImporter::importMindMapFromFile(path, nullptr, &failure, &target);
+    MindMapInfoItem* item = MindMapImporter::importMindMapFromFile(path, nullptr, &failure, &target, readFrom);
     // Several files may fail in one go: each failure names its own file, never the one the store
     // was writing.
     if (!item) {

@@ -190,11 +190,15 @@ public:
     // A file the desktop handed over: a map of the store's own folder opens by its GUID, any other
     // file is imported into the store and opened. mapGuid, when given, is the GUID a new map of
     // the import gets; a map of that GUID already in the store opens instead, so that a file
-    // handed over again once the program that took it went away is not stored twice.
+    // handed over again once the program that took it went away is not stored twice. readFrom:
+    // where the file's bytes are kept when not at its path (the copy of a file handed over); the
+    // path still names the file.
     bool openDocumentWithContentsOfFile(const std::string& path, Error* error = nullptr,
-                                        const std::string& mapGuid = {});
+                                        const std::string& mapGuid = {}, const std::string& readFrom = {});
     bool importDocumentWithContentsOfFile(const std::string& path, Error* error = nullptr,
-                                          const std::string& mapGuid = {});
+                                          const std::string& mapGuid = {}, const std::string& readFrom = {});
+    // A map file of the store's own folder: opened by its GUID, never imported.
+    static bool isStoreMapFile(const std::string& path);
     // The import panel offers no file of the store's documents folder.
     static bool shouldEnableFileForImport(const std::string& path);
     // What the import panel offers: the given types with "twkx" and "pdf", never HTML.

@@ -39,6 +39,8 @@ QuietMoment& QuietMoment::shared()
 void QuietMoment::install(Scheduler* scheduler, std::function<bool()> busy)
 {
     _arrival.cancel();
+    _answerEnds.cancel();
+    _answering = false;
     _scheduler = scheduler;
     _busy = scheduler ? std::move(busy) : nullptr;
     _lastInput.reset();
@@ -52,7 +54,18 @@ void QuietMoment::setSeconds(double seconds)
 
 void QuietMoment::noteInput()
 {
+    _answering = false;
+    _answerEnds.cancel();
     if (_scheduler) _lastInput = _scheduler->clock().now();
+}
+
+void QuietMoment::noteAnswer()
+{
+    if (!_scheduler) return;
+    _answering = true;
+    // In every mode: a question the answer brings runs a loop of its own, and is answered anew.
+    _answerEnds = _scheduler->performAfterDelay(
+        0, [this] { _answering = false; }, CommonRunLoopModes);
 }
 
 bool QuietMoment::isQuiet() const

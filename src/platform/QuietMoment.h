@@ -59,6 +59,14 @@ public:
 
     bool isQuiet() const;
 
+    // The user answered a question or closed a dialog of the program's: what the answer does (an
+    // Overwrite writing the open map's file anew, say) is the user's own doing and acts at once,
+    // though the click or key that answered is only a moment old. It holds until the main loop
+    // turns again or the next key or click comes; work the program does of its own still waits
+    // for the pause.
+    void noteAnswer();
+    bool isAnswering() const { return _answering; }
+
     // Runs the work at the next quiet moment, in the order asked; while one runs, the next waits
     // for the moment after (the work may have put a question to the user).
     [[nodiscard]] Wait performWhenQuiet(std::function<void()> work);
@@ -74,4 +82,6 @@ private:
     std::vector<std::weak_ptr<std::function<void()>>> _waits;
     ScheduledCall _arrival;
     bool _arriving = false;
+    bool _answering = false;
+    ScheduledCall _answerEnds;
 };

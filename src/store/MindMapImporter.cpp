@@ -63,12 +63,6 @@ struct ImportDocument {
     std::string guid;
 };
 
-bool isTextFileName(const std::string& fileName)
-{
-    const std::string extension = lowercased(std::filesystem::path(fileName).extension().string());
-    return extension == ".txt" || extension == ".text";
-}
-
 std::optional<ImportDocument> importDocument(const MindMapData& data, const std::string& fileName, Error* error)
 {
     const std::string extension = lowercased(std::filesystem::path(fileName).extension().string());
@@ -86,7 +80,7 @@ std::optional<ImportDocument> importDocument(const MindMapData& data, const std:
         }
         return ImportDocument{std::move(native), {}};
     }
-    if (isTextFileName(fileName)) {
+    if (MindMapImporter::isTextFileName(fileName)) {
         if (!PlainTextImporter::acceptsTextSize(data.size(), error)) return std::nullopt;
         MindMapData native = MindMapConverter::twkxDataFromUTF8Data(data, error);
         if (native.empty()) return std::nullopt;
@@ -161,12 +155,19 @@ MindMapInfoItem* MindMapImporter::importMindMapFromData(const MindMapData& data,
     return nullptr;
 }
 
+bool MindMapImporter::isTextFileName(const std::string& fileName)
+{
+    const std::string extension = lowercased(std::filesystem::path(fileName).extension().string());
+    return extension == ".txt" || extension == ".text";
+}
+
 MindMapInfoItem* MindMapImporter::importMindMapFromFile(const std::string& path, MindMapStoreFolder* folder,
-                                                        Error* error, MindMapStore::ImportTarget* target)
+                                                        Error* error, MindMapStore::ImportTarget* target,
+                                                        const std::string& readFrom)
 {
     std::optional<MindMapData> data;
     try {
-        data = readImportedFile(path, isTextFileName(path), error);
+        data = readImportedFile(readFrom.empty() ? path : readFrom, isTextFileName(path), error);
     } catch (const std::bad_alloc&) {
         importFailed(error, "map_import_out_of_memory_reason");
     }

@@ -34,9 +34,13 @@ public:
                                                   MindMapStoreFolder* folder, Error* error = nullptr,
                                                   MindMapStore::ImportTarget* target = nullptr);
     // The same for a file, which is read only when it can be imported at all: a text file larger
-    // than the text import takes is refused by its size.
+    // than the text import takes is refused by its size. readFrom: where the file's bytes are when
+    // not at its path (a copy kept of a file handed over); the path still names the file.
     static MindMapInfoItem* importMindMapFromFile(const std::string& path, MindMapStoreFolder* folder,
-                                                  Error* error = nullptr, MindMapStore::ImportTarget* target = nullptr);
+                                                  Error* error = nullptr, MindMapStore::ImportTarget* target = nullptr,
+                                                  const std::string& readFrom = {});
+    // A file of that name is imported as plain text (by its extension, in any letter case).
+    static bool isTextFileName(const std::string& fileName);
     // The bytes of a file to import, refused unread when no import takes a file that large: a
     // text (asText) beyond the text import's limit with its size in the reason, any other file
     // beyond a map's file as a document damaged beyond reading.

@@ -5,10 +5,12 @@
 #include "Utils/FeedbackSink.h"
 #include "formats/MindMapConverter.h"
 #include "platform/Localizer.h"
+#include "platform/QuietMoment.h"
 #include "store/EditorInterface.h"
 #include "store/MindMapProvider.h"
 #include "store/MindMapProviders.h"
 #include "store/MindMapStorage.h"
+#include "support/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -381,8 +383,16 @@ struct LoggedFeedback : FeedbackSink {
     {
         notices.push_back(message);
     }
+    void showStandingNotice(const void*, const std::string& message, unsigned) override
+    {
+        notices.push_back(message);
+        ++standing;
+    }
+    void endStandingNotice(const void*) override { --standing; }
     std::vector<std::string> items;
     std::vector<std::string> notices;
+    // Notices shown and not yet ended.
+    int standing = 0;
 };
 
 std::vector<std::string> childTexts(MindMap& map)
@@ -414,8 +424,9 @@ std::string planTopics(bool newer)
 // A newer version of the open map (a phone's upload, a synced copy) that comes while the user
 // types into the window or has a dialog up is read only once they end, and what the user typed
 // meanwhile lands on its own topic of the newer version, found by its GUID; a text whose topic
-// has no GUID, or is not in the newer version, goes to the log with its words, never onto the
-// topic at its place.
+// has no GUID, or is not in the newer version, goes on a new topic under its parent, never onto
+// the topic at its place, and the log says so with its words: the map is written with it, so no
+// end of the program loses it.
 TEST_F(EditorDocumentTest, ANewerVersionWaitsForTheUserAndTakesWhatWasTypedMeanwhile)
 {
     enum class Busy { Typing, Dialog };
@@ -450,9 +461,9 @@ TEST_F(EditorDocumentTest, ANewerVersionWaitsForTheUserAndTakesWhatWasTypedMeanw
          2,
          "TypedForCharlie",
          nullptr,
-         {"Xnew", "Alpha", "Bravo", "Charlie"},
+         {"Xnew", "Alpha", "Bravo", "Charlie", "TypedForCharlie"},
          "TypedForCharlie"},
-        {"a new topic", Busy::Typing, -1, "Fresh", nullptr, {"Xnew", "Alpha", "Bravo", "Charlie"}, "Fresh"},
+        {"a new topic", Busy::Typing, -1, "Fresh", nullptr, {"Xnew", "Alpha", "Bravo", "Charlie", "Fresh"}, "Fresh"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -493,8 +504,9 @@ TEST_F(EditorDocumentTest, ANewerVersionWaitsForTheUserAndTakesWhatWasTypedMeanw
         if (row.logged) {
             EXPECT_NE(log.items[0].find(row.logged), std::string::npos) << log.items[0];
         }
-        // The window said what waited, and nothing else was lost.
+        // The window said what waited for as long as it waited, and nothing else was lost.
         EXPECT_EQ(log.notices, std::vector<std::string>{"A newer version of this map is read once you pause."});
+        EXPECT_EQ(log.standing, 0);
 
         // The user's save writes the newer version with what was carried into it.
         ASSERT_TRUE(document->commitEditor());
@@ -537,4 +549,34 @@ TEST_F(EditorDocumentTest, WhileANewerVersionWaitsOnlyTheUsersCommitWritesTheMap
     const std::string file = fileText(mapPath(Guid));
     ASSERT_TRUE(stored.readFromData(MindMapData(file.begin(), file.end()), Guid, 2));
     EXPECT_EQ(childTexts(stored), (std::vector<std::string>{"Xnew", "Alpha", "TypedForBravo", "Charlie"}));
+}
+
+// A newer version that the user's own answer wrote (Overwrite of the open map's file) is read at
+// once, though the click that answered is only a moment old, so that what the user types next goes
+// into it; one that comes of its own at such a moment waits for the pause.
+TEST_F(EditorDocumentTest, ANewerVersionTheUsersAnswerWroteIsReadAtOnce)
+{
+    ManualScheduler moments;
+    struct Installed {
+        explicit Installed(Scheduler& scheduler)
+        {
+            QuietMoment::shared().install(&scheduler, [] { return false; });
+        }
+        ~Installed() { QuietMoment::shared().install(nullptr, {}); }
+    } installed(moments);
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered" : "of its own");
+        placeFile(Guid + ".twkx", nativeDocument(Guid, "Plan", planTopics(false)));
+        auto document = makeDocument(false);
+        ASSERT_TRUE(document->attachToStorage(storageOf(Guid)));
+        placeFile(Guid + ".twkx", nativeDocument(Guid, "Plan", planTopics(true)));
+        QuietMoment::shared().noteInput();
+        if (answered) QuietMoment::shared().noteAnswer();
+        document->externallyChanged(nullptr);
+        EXPECT_EQ(document->holdsNewerVersion(), !answered);
+        EXPECT_EQ(childTexts(*document->mindMap()).front(), answered ? "Xnew" : "Alpha");
+        // The answer is over once the loop turns: a later change waits again.
+        moments.runPending();
+        EXPECT_FALSE(QuietMoment::shared().isAnswering());
+    }
 }

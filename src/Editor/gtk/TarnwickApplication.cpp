@@ -34,6 +34,7 @@
 #include "platform/gtk/GioReachability.h"
 #include "platform/gtk/GtkDesktopPorts.h"
 #include "platform/gtk/GtkModalRun.h"
+#include "platform/gtk/OpenMenus.h"
 #include "store/CustomImageStore.h"
 #include "store/MindMapInfoItem.h"
 #include "store/MindMapProvider.h"
@@ -58,6 +59,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -130,6 +132,8 @@ constexpr const char* HandOverAfterQuestionKey = "handover_after_question";
 constexpr const char* HandOverAfterEditKey = "handover_after_edit";
 constexpr const char* HandOverAfterPauseKey = "handover_after_pause";
 constexpr const char* HandOverHeldNoticeKey = "handover_held_notice";
+constexpr const char* HandOverRecoveredNoticeKey = "handover_recovered_notice";
+constexpr const char* HandOverKeptKey = "handover_kept_for_next_start";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
 constexpr const char* HandOverDeclinedKey = "handover_declined";
@@ -458,6 +462,7 @@ TarnwickApplication::~TarnwickApplication()
     _handOver.reset();
     // What waits for the user goes with the window it waits in.
     QuietMoment::shared().install(nullptr, {});
+    FeedbackCenter::feedbackCenter().endStandingNotice(this);
     _deferredErrorsShown.cancel();
     _heldWorkResumed.cancel();
     _adsShown.cancel();
@@ -503,6 +508,7 @@ void TarnwickApplication::on_startup()
     installGtkDesktopPorts();
     answerStatesOfDefunctAccessibles();
     activateItemsOfClosedMenusDirectly();
+    watchOpenPopovers();
     // The application's own PDF viewer, when the panels installed it, comes first.
     static GtkPdfPageViewer pdfViewer;
     if (!PdfPreviewManager::hasViewer()) PdfPreviewManager::setViewer(&pdfViewer);
@@ -533,6 +539,8 @@ void TarnwickApplication::on_startup()
         ++_modalSessions;
         return std::shared_ptr<void>(static_cast<void*>(this), [this, mode](void*) mutable {
             mode.reset();
+            // What the dialog's caller does with the answer is the user's command.
+            QuietMoment::shared().noteAnswer();
             if (--_modalSessions == 0) resumeHeldWorkLater();
         });
     });
@@ -586,7 +594,8 @@ MainWindow& TarnwickApplication::singletonWindow()
         _window->setEditingEndedHandler([this] { resumeHeldWork(); });
         // What the program does of its own waits for a moment when the user is at rest.
         QuietMoment::shared().install(&_window->scheduler(), [this] {
-            return MainWindow::pointerButtonHeld() || dialogInFront() || (_controller && _controller->userEditing());
+            return MainWindow::pointerButtonHeld() || dialogInFront() || menuOrPopupOpen() ||
+                (_controller && _controller->userEditing());
         });
         if (const char* seconds = std::getenv(QuietSecondsVariable); seconds && *seconds)
             QuietMoment::shared().setSeconds(parseDouble(seconds, QuietMoment::DefaultSeconds));
@@ -710,6 +719,7 @@ void TarnwickApplication::on_activate()
     markStartupPhase("window shown");
     checkInitialState();
     markStartupPhase("map opened");
+    recoverKeptFiles();
     serveHandOvers();
 }
 
@@ -717,6 +727,7 @@ void TarnwickApplication::on_open(const type_vec_files& files, const Glib::ustri
 {
     if (_storeUnusableStatus) return;
     takeFiles(files, std::exchange(_commandLineMapGuids, {}), bootTime());
+    recoverKeptFiles();
     serveHandOvers();
 }
 
@@ -831,11 +842,23 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
         // window: the file is opened once they are done, in the order files were given.
         // So does a file that comes as the user is at work in the window: the key or click just
         // made is mostly followed by the next, which goes where the user meant it first.
+        // Files given before that still wait go first.
         const bool commitAsked = _controller->isAskingToCommit();
         const bool dialog = !commitAsked && dialogInFront();
         const bool editing = !commitAsked && !dialog && _controller->userEditing();
-        if (commitAsked || dialog || editing || !QuietMoment::shared().isQuiet()) {
-            holdFile({path, file->get_parse_name(), mapGuid, givenAt});
+        const HeldFile given(path, file->get_parse_name(), mapGuid, givenAt);
+        Error error;
+        // A file that cannot be kept until it opens is not taken: the start and the window say why.
+        const auto notKept = [&] {
+            error = ErrorAlert::importFailure(error, path);
+            presentError(error);
+            notOpened.push_back({uri, error, false});
+        };
+        if (commitAsked || dialog || editing || !QuietMoment::shared().isQuiet() || !_heldFiles.empty()) {
+            if (!holdFile(given, &error)) {
+                notKept();
+                continue;
+            }
             const char* why = commitAsked ? HandOverAfterQuestionKey
                 : dialog                  ? HandOverAfterDialogKey
                 : editing                 ? HandOverAfterEditKey
@@ -843,7 +866,6 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
             notOpened.push_back({uri, MakeAppError(0, localized(why), localized(HandOverLeftToWindowKey)), true});
             continue;
         }
-        Error error;
         std::vector<AlertPanel::Request> questions;
         {
             // A question waits for the user, and whoever handed the file over, or starts later,
@@ -854,7 +876,10 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
             questions = hold.questions();
         }
         if (!questions.empty() && error.isEmpty()) {
-            holdFile({path, file->get_parse_name(), mapGuid, givenAt});
+            if (!holdFile(given, &error)) {
+                notKept();
+                continue;
+            }
             notOpened.push_back(
                 {uri, MakeAppError(0, localized(HandOverAskingKey), questions.front().messageText), true});
             continue;
@@ -875,18 +900,58 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
     return notOpened;
 }
 
-void TarnwickApplication::holdFile(HeldFile file)
+bool TarnwickApplication::holdFile(HeldFile file, Error* error)
 {
-    // The window says what waits, without asking anything: the map changing a moment later is no
-    // surprise then.
-    FeedbackCenter::feedbackCenter().showEditorNotification(
-        {}, localizedFormat(HandOverHeldNoticeKey, {std::filesystem::path(file.path).filename().string()}),
-        FeedbackStateInformation);
+    // Safe with this program before whoever handed it over is answered, as the map of a file
+    // opened at once is: the original may go as soon as the answer does.
+    if (file.keptIn.empty() && !keptFiles().keep(file, !TwkDocumentController::isStoreMapFile(file.path), error))
+        return false;
     // Stable: files of one start, and of starts begun at the same moment, keep their order.
     const auto after = std::upper_bound(_heldFiles.begin(), _heldFiles.end(), file.givenAt,
                                         [](int64_t givenAt, const HeldFile& held) { return givenAt < held.givenAt; });
     _heldFiles.insert(after, std::move(file));
+    showHeldFilesNotice();
     resumeHeldWorkLater();
+    return true;
+}
+
+HeldFileStore& TarnwickApplication::keptFiles()
+{
+    if (!_keptFiles) {
+        const std::string support = _ownsStore ? MindMapStore::appSupportDirectory() : std::string();
+        _keptFiles.emplace(support.empty() ? support : support + "/" + HeldFileStore::FolderName);
+    }
+    return *_keptFiles;
+}
+
+void TarnwickApplication::recoverKeptFiles()
+{
+    if (_keptFilesRecovered || !_ownsStore || !_controller) return;
+    _keptFilesRecovered = true;
+    std::vector<HeldFile> recovered = keptFiles().recover();
+    // Before anything given to this run; in the order they were given to the run before.
+    int64_t order = std::numeric_limits<int64_t>::min();
+    for (HeldFile& file : recovered) {
+        file.givenAt = order++;
+        holdFile(std::move(file), nullptr);
+    }
+}
+
+void TarnwickApplication::showHeldFilesNotice()
+{
+    // The window says what waits, without asking anything, for as long as it waits: the map
+    // changing a moment later is no surprise then, and a file opened from the desktop that does
+    // not come up says why.
+    FeedbackCenter& center = FeedbackCenter::feedbackCenter();
+    if (_heldFiles.empty()) {
+        center.endStandingNotice(this);
+        return;
+    }
+    const HeldFile& next = _heldFiles.front();
+    const std::string name = std::filesystem::path(next.path).filename().string();
+    center.showStandingNotice(
+        this, localizedFormat(next.recovered ? HandOverRecoveredNoticeKey : HandOverHeldNoticeKey, {name}),
+        FeedbackStateInformation);
 }
 
 void TarnwickApplication::resumeHeldWorkLater()
@@ -947,16 +1012,24 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
     while (!_heldFiles.empty() && _controller && (atQuit ? acceptsCommands() && !_quitFromOutside : !quitUnderWay())) {
         const HeldFile file = _heldFiles.front();
         _heldFiles.pop_front();
+        // Its question, if it has one, says the rest.
+        showHeldFilesNotice();
         Error error;
-        // Asked when the file's turn comes, not when the user pressed a key: the user may be typing.
-        AlertPanel::Unasked unasked;
-        const bool opened = _controller->openDocumentWithContentsOfFile(file.path, &error, file.mapGuid);
-        // A quit that closed the question was no answer of the user's: the file is named with
-        // the others the quit leaves, or asked about again if the quit is called off.
+        bool opened = false;
+        {
+            // Asked when the file's turn comes, not when the user pressed a key: the user may be
+            // typing.
+            AlertPanel::Unasked unasked;
+            opened = _controller->openDocumentWithContentsOfFile(file.path, &error, file.mapGuid, file.readFrom);
+        }
+        // A quit that closed the question was no answer of the user's: the file stays kept for
+        // the next start, or is asked about again if the quit is called off.
         if (!opened && error.isEmpty() && quitUnderWay()) {
             _heldFiles.push_front(file);
+            showHeldFilesNotice();
             break;
         }
+        keptFiles().release(file);
         if (!opened && !error.isEmpty()) presentError(error);
         // The answer to one question was a key or a click: the next file waits for another moment.
         if (!atQuit && !QuietMoment::shared().isQuiet()) break;
@@ -964,13 +1037,14 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
     _askingAboutHeldFiles = false;
 }
 
-void TarnwickApplication::sayHeldFilesNotOpened()
+void TarnwickApplication::sayHeldFilesLeft()
 {
     _heldWorkResumed.cancel();
     if (_heldFiles.empty()) return;
     std::vector<std::string> names;
     for (const HeldFile& file : std::exchange(_heldFiles, {})) names.push_back(file.name);
-    std::fprintf(stderr, "tarnwick: %s\n", notOpenedLine(names).c_str());
+    showHeldFilesNotice();
+    std::fprintf(stderr, "tarnwick: %s\n", localizedFormat(HandOverKeptKey, {joinedNames(names)}).c_str());
 }
 
 void TarnwickApplication::finishStartWithFiles(bool storeWasEmpty)
@@ -1102,7 +1176,7 @@ void TarnwickApplication::requestQuit()
         if (_window) _window->saveWindowState();
         _controller->applicationWillTerminate();
     }
-    sayHeldFilesNotOpened();
+    sayHeldFilesLeft();
     if (_held) {
         _held = false;
         release();
@@ -1138,7 +1212,7 @@ void TarnwickApplication::quitFromOutside(int signal)
 
 void TarnwickApplication::endAtOnce(int signal)
 {
-    sayHeldFilesNotOpened();
+    sayHeldFilesLeft();
     if (_outsideQuitFailure.empty()) std::fprintf(stderr, "Tarnwick: %s\n", localized(QuitAtOnceKey).c_str());
     else
         std::fprintf(stderr, "Tarnwick: %s\n%s\n", localized(QuitAtOnceNotSavedKey).c_str(),

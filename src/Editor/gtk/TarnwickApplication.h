@@ -4,6 +4,7 @@
 #include "Editor/ApplicationHandOver.h"
 #include "Editor/CheckboxMenuHandler.h"
 #include "Editor/DeviceLinkServices.h"
+#include "Editor/HeldFileStore.h"
 #include "Editor/MainMenu.h"
 #include "Editor/ShellCommandPrompts.h"
 #include "Editor/TwkDocumentController.h"
@@ -133,16 +134,10 @@ private:
         // is free to answer.
         bool asked = false;
     };
-    // A file whose opening wanted an answer of the user: it is asked about, and opened or not as
-    // the user says, once the main loop comes to it.
-    struct HeldFile {
-        std::string path;
-        std::string name;
-        std::string mapGuid;
-        // When it was given (the start's time on the monotonic clock): held files are asked
-        // about in that order, whichever start reached this program first.
-        int64_t givenAt = 0;
-    };
+    // A file whose opening waits for the user, kept where it is safe meanwhile: it is asked about,
+    // and opened or not as the user says, at the user's pause. Files are asked about in the order
+    // given (the start's time on the monotonic clock), whichever start reached this program first.
+    using HeldFile = HeldFileStore::File;
     // Where every road of files to open meets: the start's own command line, a later start's
     // hand-over and any other sender of the application's Open. Answers the files not opened;
     // mapGuids gives the GUID a file's new map gets, by address, and a map of that GUID already
@@ -157,7 +152,14 @@ private:
     // Nothing is asked while the files are opened: the questions come afterwards.
     std::vector<FileNotOpened> openFiles(const type_vec_files& files,
                                          const std::map<std::string, std::string>& mapGuids, int64_t givenAt);
-    void holdFile(HeldFile file);
+    // Keeps the file safe, then holds it; false, with why, when it cannot be kept (it is not
+    // taken then).
+    bool holdFile(HeldFile file, Error* error);
+    // The files a run before this one kept and did not open: held again, to open at the pause.
+    void recoverKeptFiles();
+    HeldFileStore& keptFiles();
+    // The window says what waits for as long as anything does.
+    void showHeldFilesNotice();
     // Asks about the held files, or opens them, one at a time, at a quiet moment (QuietMoment).
     void askAboutHeldFiles();
     // Opens the held files in order, asking where a file needs it; at a quit, all of them, as long
@@ -174,8 +176,9 @@ private:
     // A dialog of the program runs or shows (an alert or a question too): a question would be
     // hidden by it or hide it, and a map opened now would change under it.
     bool dialogInFront() const;
-    // Said on standard error as the program ends: the files it was still to ask about or open.
-    void sayHeldFilesNotOpened();
+    // Said on standard error as the program ends: the files it was still to ask about or open,
+    // which the next start opens.
+    void sayHeldFilesLeft();
     void checkInitialState();
     void finishStartWithFiles(bool storeWasEmpty);
     void importPendingGettingStarted();
@@ -239,6 +242,8 @@ private:
     bool _showingDeferredErrors = false;
     QuietMoment::Wait _deferredErrorsShown;
     std::deque<HeldFile> _heldFiles;
+    std::optional<HeldFileStore> _keptFiles;
+    bool _keptFilesRecovered = false;
     bool _askingAboutHeldFiles = false;
     // The dialogs that run their own loop; when the last one ends, held files go on.
     int _modalSessions = 0;
