@@ -134,6 +134,7 @@ constexpr const char* HandOverAfterPauseKey = "handover_after_pause";
 constexpr const char* HandOverHeldNoticeKey = "handover_held_notice";
 constexpr const char* HandOverRecoveredNoticeKey = "handover_recovered_notice";
 constexpr const char* HandOverKeptKey = "handover_kept_for_next_start";
+constexpr const char* HandOverRecoveredOpenedKey = "handover_recovered_opened";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
 constexpr const char* HandOverDeclinedKey = "handover_declined";
@@ -1031,6 +1032,11 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
         }
         keptFiles().release(file);
         if (!opened && !error.isEmpty()) presentError(error);
+        // A run before this one took it; the user may not remember: the log says where it came from.
+        if (opened && file.recovered)
+            FeedbackCenter::feedbackCenter().addItemWithTitle(
+                localizedFormat(HandOverRecoveredOpenedKey, {std::filesystem::path(file.path).filename().string()}),
+                file.name, FeedbackStateInformation);
         // The answer to one question was a key or a click: the next file waits for another moment.
         if (!atQuit && !QuietMoment::shared().isQuiet()) break;
     }

@@ -288,8 +288,7 @@ TEST_F(HandOverQuestionSessionTest, EveryWayOutWithQuestionsLeftNamesEveryFileIt
             EXPECT_NE(application.log().find(copy), std::string::npos) << copy << " is not named:\n"
                                                                        << application.log();
         // Kept: the next start, the next road's, asks about them again with its own.
-        EXPECT_NE(application.log().find("Kept to open at the next start: "), std::string::npos)
-            << application.log();
+        EXPECT_NE(application.log().find("Kept to open at the next start: "), std::string::npos) << application.log();
         EXPECT_EQ(readTestFile(home.mapFile(welcome)), stored);
     }
 }

@@ -268,6 +268,24 @@ TEST_F(HeldWorkSessionTest, FilesHeldWhenASignalEndsTheProgramOpenAtTheNextStart
         EXPECT_TRUE(eventuallyHolds(mind, "Leaf"));
         EXPECT_TRUE(eventuallyHolds(outline, "First"));
         EXPECT_EQ(mapsNamed(mind), 1u);
+        // The activity log says where they came from; its pane stays as the run before left it.
+        ASSERT_TRUE(eventually(
+            [&] {
+                return next.find(ATSPI_ROLE_PUSH_BUTTON, "Show Messages") ||
+                    next.find(ATSPI_ROLE_PUSH_BUTTON, "Hide Messages");
+            },
+            "the activity pane's button"));
+        if (next.find(ATSPI_ROLE_PUSH_BUTTON, "Show Messages"))
+            ASSERT_TRUE(next.click(ATSPI_ROLE_PUSH_BUTTON, "Show Messages"));
+        EXPECT_TRUE(eventually(
+            [&] {
+                for (const Element& cell : next.findAll(ATSPI_ROLE_TABLE_CELL))
+                    if (cell.name.find("“" + mind + ".mm”, handed over before Tarnwick last ended") !=
+                        std::string::npos)
+                        return true;
+                return false;
+            },
+            "the log's line of " + mind));
         ASSERT_TRUE(next.pressKeys(outline, {"ctrl+q"}));
         EXPECT_EQ(next.waitForExit(), 0) << next.log();
         EXPECT_EQ(next.log().find("Kept to open"), std::string::npos) << next.log();
