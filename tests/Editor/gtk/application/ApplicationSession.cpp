@@ -152,13 +152,14 @@ bool describe(Element& element)
 }
 
 // The shown widgets below the object (itself included) of the role, depth first; a widget that
-// is not shown hides its whole subtree, which keeps the walk short.
+// is not shown hides its whole subtree, which keeps the walk short. With hiddenToo, the hidden
+// widgets and those below them are taken as well.
 void collect(const std::string& bus, const std::string& path, AtspiRole role, const std::string* name,
-             std::vector<Element>& found, int depth = 0)
+             std::vector<Element>& found, int depth = 0, bool hiddenToo = false)
 {
     if (depth > MaxTreeDepth) return;
     std::optional<std::vector<guint32>> states = statesOf(bus, path);
-    if (!states || !hasState(*states, ATSPI_STATE_SHOWING)) return;
+    if (!states || (!hiddenToo && !hasState(*states, ATSPI_STATE_SHOWING))) return;
     std::optional<AtspiRole> own = roleOf(bus, path);
     if (!own) return;
     if (*own == role) {
@@ -168,11 +169,11 @@ void collect(const std::string& bus, const std::string& path, AtspiRole role, co
         element.role = *own;
         element.sensitive = hasState(*states, ATSPI_STATE_SENSITIVE);
         element.focused = hasState(*states, ATSPI_STATE_FOCUSED);
-        if (describe(element) && (!name || element.name == *name) && element.width > 0)
+        if (describe(element) && (!name || element.name == *name) && (hiddenToo || element.width > 0))
             found.push_back(std::move(element));
     }
     for (const auto& [childBus, childPath] : childrenOf(bus, path))
-        collect(childBus, childPath, role, name, found, depth + 1);
+        collect(childBus, childPath, role, name, found, depth + 1, hiddenToo);
 }
 
 std::string regexQuoted(const std::string& text)
@@ -567,6 +568,18 @@ bool RunningApplication::hasWindow(const std::string& title)
             return element.has_value();
         },
         "'" + name + "' (role " + std::to_string(static_cast<int>(role)) + ")", timeout);
+}
+
+::testing::AssertionResult RunningApplication::waitForNotice(const std::string& text, std::chrono::milliseconds timeout)
+{
+    return eventually(
+        [&] {
+            std::vector<Element> found;
+            for (const Element& window : toplevels())
+                collect(window.bus, window.path, ATSPI_ROLE_LABEL, &text, found, 0, true);
+            return !found.empty();
+        },
+        "the notice '" + text + "'", timeout);
 }
 
 ::testing::AssertionResult RunningApplication::click(AtspiRole role, const std::string& name)

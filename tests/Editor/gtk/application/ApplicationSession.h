@@ -128,6 +128,10 @@ public:
     std::vector<Element> findAll(AtspiRole role);
     ::testing::AssertionResult waitFor(AtspiRole role, const std::string& name, Element* found = nullptr,
                                        std::chrono::milliseconds timeout = 20s);
+    // A notice of that text at the canvas's foot, shown or gone in its time: its label keeps the
+    // text until the next notice, so a machine too busy to look within the seconds it shows still
+    // finds it.
+    ::testing::AssertionResult waitForNotice(const std::string& text, std::chrono::milliseconds timeout = 20s);
 
     // A click in the middle of the widget, once it is shown and enabled.
     ::testing::AssertionResult click(AtspiRole role, const std::string& name);

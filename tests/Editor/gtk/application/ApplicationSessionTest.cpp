@@ -427,7 +427,7 @@ TEST_F(ApplicationSessionTest, PastingMegabytesOfTextKeepsTheWindowAnsweringAndT
     ASSERT_TRUE(clipboard.offered()) << "the display takes no request of " << report.size() << " bytes";
     ASSERT_EQ(application->menuItemEnabled("Edit", "Paste"), true) << "the program never saw the copied text";
     ASSERT_TRUE(application->pressKeys(Title, {"ctrl+v"}));
-    ASSERT_TRUE(application->waitFor(ATSPI_ROLE_LABEL, "The text was shortened.", nullptr, 60s));
+    ASSERT_TRUE(application->waitForNotice("The text was shortened.", 60s));
     // A key after the paste is handled too: the save writes the pasted topic.
     ASSERT_TRUE(application->pressKeys(Title, {"ctrl+s"}));
     // The new map holds its title and the pasted topic.

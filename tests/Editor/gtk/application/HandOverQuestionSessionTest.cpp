@@ -5,6 +5,7 @@
 // the dialog stays.
 
 #include "ApplicationSession.h"
+#include "Editor/NotificationView.h"
 #include "platform/PropertyList.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -298,8 +299,10 @@ TEST_F(HandOverQuestionSessionTest, EveryWayOutWithQuestionsLeftNamesEveryFileIt
 // (an Overwrite would put the file's older copy in the store), and Escape answers Cancel.
 TEST_F(HandOverQuestionSessionTest, NoKeyInItsFirstMomentAnswersAQuestionAHandOverBroughtAndItsFirstTabStopIsCancel)
 {
-    // A first moment long enough for the test's keys to come within it, whatever the machine.
-    RunningApplication application(home, *bus, {"TARNWICK_QUIET_SECONDS=6"});
+    // A first moment long enough for the test's keys to come within it, whatever the machine: the
+    // steps from the question's coming to the keys took up to four seconds under the sanitizers
+    // beside a busy loop on every core, too close to the six seconds it was.
+    RunningApplication application(home, *bus, {"TARNWICK_QUIET_SECONDS=30"});
     ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
     std::string welcome;
     ASSERT_TRUE(welcomeStored(welcome));
@@ -332,7 +335,7 @@ TEST_F(HandOverQuestionSessionTest, NoKeyInItsFirstMomentAnswersAQuestionAHandOv
 
     // Typed on, as the user who did not see it come.
     ASSERT_EQ(runCommand({"xdotool", "key", "--delay", "40", "Return", "space", "Tab", "space"}), 0);
-    ASSERT_TRUE(eventually(cancelTakesInput, "the question's buttons to take input"));
+    ASSERT_TRUE(eventually(cancelTakesInput, "the question's buttons to take input", 60s));
     EXPECT_TRUE(question(application, copy)) << "a key of its first moment answered the question";
     EXPECT_FALSE(buttonFocused()) << "a Tab of its first moment moved the keyboard";
     EXPECT_TRUE(readTestFile(home.mapFile(welcome)) == stored) << "the store took the file's older copy";
@@ -405,21 +408,16 @@ TEST_F(HandOverQuestionSessionTest, TheMapStaysDrawnUnderWhatTheProgramRaisesOnI
                 if (text.find(says) != std::string::npos) return alert;
         return std::nullopt;
     };
+    // The window says which handed-over file waits in a notice at the canvas's bottom-left corner,
+    // for a few seconds or for as long as the file waits: whether a screenshot finds it there
+    // depends on the machine's speed, so the map is compared beside that corner.
+    Element notice;
+    notice.width = static_cast<int>(NotificationView::Width) + 16;
+    notice.height = static_cast<int>(NotificationView::Height) + 16;
+    notice.x = canvas.x;
+    notice.y = canvas.y + canvas.height - notice.height;
     // A screenshot taken once the screen has settled: two in a row agree on the canvas beside what
     // covers it then (nothing when empty), which stayed where it was.
-    // The window says for a while which handed-over file waits, over the canvas: gone, that leaves
-    // the map as it is.
-    const auto noticeGone = [&](const std::optional<Element>& alert) {
-        return eventually(
-            [&] {
-                const std::vector<Element> labels = application.findAll(ATSPI_ROLE_LABEL);
-                return std::none_of(labels.begin(), labels.end(), [&](const Element& label) {
-                    return label.name.find(".twkx") != std::string::npos &&
-                        !(alert && inside(*alert, label.centreX(), label.centreY(), 0));
-                });
-            },
-            "the notice of the waiting file to go");
-    };
     const std::string shot = home.file("shot.png");
     const auto settledShot = [&](const std::function<std::optional<Element>()>& cover, const std::string& path,
                                  Element* covered) {
@@ -457,7 +455,6 @@ TEST_F(HandOverQuestionSessionTest, TheMapStaysDrawnUnderWhatTheProgramRaisesOnI
         SCOPED_TRACE(row.what);
         row.bring();
         ASSERT_TRUE(eventually([&] { return bool(alertSaying(row.says)); }, row.what));
-        ASSERT_TRUE(noticeGone(alertSaying(row.says)));
         Seen under{{}, home.file(std::string("under ") + row.what + ".png")};
         ASSERT_TRUE(settledShot([&] { return alertSaying(row.says); }, under.screen, &under.alert));
         seen.push_back(under);
@@ -471,14 +468,14 @@ TEST_F(HandOverQuestionSessionTest, TheMapStaysDrawnUnderWhatTheProgramRaisesOnI
     // The map as it shows with nothing over it: where its topics' fills are, beside every alert
     // (what one left behind on the screen is no topic's).
     const std::string bare = home.file("bare.png");
-    ASSERT_TRUE(noticeGone(std::nullopt));
     ASSERT_TRUE(settledShot([] { return std::optional<Element>(); }, bare, nullptr));
     if (const char* folder = std::getenv("TARNWICK_SESSION_SCREENSHOTS"))
         runCommand({"cp", bare, std::string(folder) + "/"});
     std::vector<Probe> fills;
     for (const Probe& probe : topicFills(Screen(bare), canvas))
-        if (std::none_of(seen.begin(), seen.end(),
-                         [&](const Seen& under) { return inside(under.alert, probe.x, probe.y, 24); }))
+        if (!inside(notice, probe.x, probe.y, 24) && std::none_of(seen.begin(), seen.end(), [&](const Seen& under) {
+                return inside(under.alert, probe.x, probe.y, 24);
+            }))
             fills.push_back(probe);
     ASSERT_GE(fills.size(), 10u) << "topics beside the alerts";
     for (const Seen& under : seen) {

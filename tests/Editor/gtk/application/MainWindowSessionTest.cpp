@@ -150,7 +150,7 @@ TEST_F(MainWindowSessionTest, PresentationIsFullScreenReadOnlyAndEscapeLeavesIt)
     auto application = start();
     ASSERT_TRUE(application->pressKeys(title, {"F5"}));
     ASSERT_TRUE(eventually([&] { return fullScreen(application->pid()); }, "full screen"));
-    EXPECT_TRUE(application->waitFor(ATSPI_ROLE_LABEL, PresentationNotice, nullptr, 10s));
+    EXPECT_TRUE(application->waitForNotice(PresentationNotice, 10s));
     // Tab would add a topic to a writable map.
     ASSERT_TRUE(application->pressKeys(title, {"Tab"}));
     ASSERT_TRUE(application->typeText(title, "Presented"));
@@ -171,7 +171,7 @@ TEST_F(MainWindowSessionTest, PresentingFromFullScreenStaysFullScreenAndEscapeLe
     ASSERT_TRUE(application->pressKeys(title, {"F11"}));
     ASSERT_TRUE(eventually([&] { return fullScreen(application->pid()); }, "full screen"));
     ASSERT_TRUE(application->pressKeys(title, {"F5"}));
-    EXPECT_TRUE(application->waitFor(ATSPI_ROLE_LABEL, PresentationNotice, nullptr, 10s)) << application->log();
+    EXPECT_TRUE(application->waitForNotice(PresentationNotice, 10s)) << application->log();
     EXPECT_TRUE(fullScreen(application->pid())) << "presenting left full screen";
     ASSERT_TRUE(application->pressKeys(title, {"Escape", "Escape", "Escape"}));
     ASSERT_TRUE(eventually([&] { return !fullScreen(application->pid()); }, "the window to leave full screen"));

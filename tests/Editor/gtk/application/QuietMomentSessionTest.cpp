@@ -152,9 +152,6 @@ TEST_F(QuietMomentSessionTest, HeldWorkWaitsForThePauseAndWhatFollowsTheEditsEnd
         ASSERT_TRUE(handOverWhileTyping(file));
         ASSERT_TRUE(row.after());
 
-        if (!row.clicked.empty()) {
-            ASSERT_TRUE(application.waitForWindow(row.clicked)) << "the clicked map opens first";
-        }
         if (row.copyOfOpenMap) {
             // Once the user pauses. What was typed is in the map, stored before the question, which
             // none of the keys answered.
@@ -176,6 +173,14 @@ TEST_F(QuietMomentSessionTest, HeldWorkWaitsForThePauseAndWhatFollowsTheEditsEnd
                 EXPECT_EQ(std::find(opened.begin(), opened.end(), row.typedAfter), opened.end());
             }
             title = opens;
+            if (!row.clicked.empty()) {
+                // The clicked map shows only until the file comes a pause later, which a busy
+                // machine may bring before a look; the order they opened in stays: Back leads
+                // from the file to the clicked map, not to the map typed into.
+                ASSERT_TRUE(application.pressKeys(title, {"alt+Left"}));
+                ASSERT_TRUE(application.waitForWindow(row.clicked)) << "the clicked map opened first";
+                title = row.clicked;
+            }
         }
         EXPECT_TRUE(storedIn(before, typed)) << "the edit's text, in its own map";
     }
@@ -194,8 +199,7 @@ TEST_F(QuietMomentSessionTest, AFileHeldForTheUsersEditOpensWhenTheUserQuitsFirs
     writeTestFile(file, outlineDocument("Held"));
     ASSERT_TRUE(beginTopic(application, WelcomeTitle, "Held typed"));
     ASSERT_TRUE(handOverWhileTyping(file));
-    EXPECT_TRUE(application.waitFor(ATSPI_ROLE_LABEL, "“Held.opml” opens once you pause."))
-        << "the window says what waits";
+    EXPECT_TRUE(application.waitForNotice("“Held.opml” opens once you pause.")) << "the window says what waits";
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
     EXPECT_EQ(application.waitForExit(), 0) << application.log();
     EXPECT_EQ(application.log().find("Not opened"), std::string::npos) << application.log();
