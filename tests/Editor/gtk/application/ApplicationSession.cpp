@@ -787,6 +787,20 @@ std::optional<std::vector<StoredMap>> readStoreIndex(const ApplicationHome& home
     return maps;
 }
 
+::testing::AssertionResult beginChildTopic(RunningApplication& application, const std::string& title,
+                                           const std::string& text)
+{
+    if (auto pressed = application.pressKeys(title, {"Tab"}); !pressed) return pressed;
+    if (auto shown = application.waitFor(ATSPI_ROLE_TEXT, ""); !shown) return shown;
+    if (auto typed = application.typeText(title, text); !typed) return typed;
+    return eventually(
+        [&] {
+            const std::optional<Element> field = application.find(ATSPI_ROLE_TEXT, "");
+            return field && field->text() == text;
+        },
+        "the typed text in the topic");
+}
+
 std::string outlineDocument(const std::string& title)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><head><title>" + title +

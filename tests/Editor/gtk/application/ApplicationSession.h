@@ -198,6 +198,11 @@ private:
 ::testing::AssertionResult keepSignIn(const ApplicationHome& home, const UnlockedKeyring& keyring,
                                       const std::string& account, const std::string& secret);
 
+// Types a new child of the selected topic of the window of that title (Tab opens it), leaving its
+// edit open once the field holds the text.
+::testing::AssertionResult beginChildTopic(RunningApplication& application, const std::string& title,
+                                           const std::string& text);
+
 // What the store holds, read back from its files as the store reads them.
 // The fixture of the whole-program tests: one private session bus for each suite's runs, and the
 // display and xdotool, which the tests drive the program through.

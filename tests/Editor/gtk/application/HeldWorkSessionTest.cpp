@@ -55,24 +55,9 @@ protected:
     ::testing::AssertionResult addTopic(RunningApplication& application, const std::string& title,
                                         const std::string& text)
     {
-        if (auto opened = beginTopic(application, title, text); !opened) return opened;
+        if (auto opened = beginChildTopic(application, title, text); !opened) return opened;
         if (auto ended = application.pressKeys(title, {"Return", "ctrl+s"}); !ended) return ended;
         return eventuallyHolds(title, text);
-    }
-
-    // A new child of the selected topic, its edit left open.
-    ::testing::AssertionResult beginTopic(RunningApplication& application, const std::string& title,
-                                          const std::string& text)
-    {
-        if (auto pressed = application.pressKeys(title, {"Tab"}); !pressed) return pressed;
-        if (auto shown = application.waitFor(ATSPI_ROLE_TEXT, ""); !shown) return shown;
-        if (auto typed = application.typeText(title, text); !typed) return typed;
-        return eventually(
-            [&] {
-                const std::optional<Element> field = application.find(ATSPI_ROLE_TEXT, "");
-                return field && field->text() == text;
-            },
-            "the typed text in the topic");
     }
 
     // A later start hands the file over and ends, leaving it to the window.
@@ -193,7 +178,7 @@ TEST_F(HeldWorkSessionTest, WhatIsTypedRightAfterTheUsersOverwriteIsKeptAtQuit)
     ASSERT_TRUE(application.click(overwrite));
     ASSERT_TRUE(eventually([&] { return !application.find(ATSPI_ROLE_PUSH_BUTTON, "Overwrite"); }, "the answer"));
     // At once, as a user typing on does: the copy, read, has its central topic selected.
-    ASSERT_TRUE(beginTopic(application, WelcomeTitle, "AfterOw"));
+    ASSERT_TRUE(beginChildTopic(application, WelcomeTitle, "AfterOw"));
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"Return"}));
     // Typed into the copy as read, not carried over from the map it replaced.
     for (const Element& cell : application.findAll(ATSPI_ROLE_TABLE_CELL))
@@ -211,7 +196,7 @@ TEST_F(HeldWorkSessionTest, AFileHandedOverOpensAfterItsOriginalIsRemoved)
     ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
     const std::string file = home.file("Passing.opml");
     writeTestFile(file, outlineDocument("Passing"));
-    ASSERT_TRUE(beginTopic(application, WelcomeTitle, "Typing"));
+    ASSERT_TRUE(beginChildTopic(application, WelcomeTitle, "Typing"));
     ASSERT_TRUE(handOver(file));
     std::filesystem::remove(file);
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"Return"}));
@@ -246,7 +231,7 @@ TEST_F(HeldWorkSessionTest, FilesHeldWhenASignalEndsTheProgramOpenAtTheNextStart
                 },
                 "the window"))
                 << application.log();
-            ASSERT_TRUE(beginTopic(application, title, "hello " + suffix));
+            ASSERT_TRUE(beginChildTopic(application, title, "hello " + suffix));
             ASSERT_TRUE(handOver(mindFile));
             ASSERT_TRUE(handOver(outlineFile));
             application.sendSignal(signal);
@@ -275,8 +260,9 @@ TEST_F(HeldWorkSessionTest, FilesHeldWhenASignalEndsTheProgramOpenAtTheNextStart
                     next.find(ATSPI_ROLE_PUSH_BUTTON, "Hide Messages");
             },
             "the activity pane's button"));
-        if (next.find(ATSPI_ROLE_PUSH_BUTTON, "Show Messages"))
+        if (next.find(ATSPI_ROLE_PUSH_BUTTON, "Show Messages")) {
             ASSERT_TRUE(next.click(ATSPI_ROLE_PUSH_BUTTON, "Show Messages"));
+        }
         EXPECT_TRUE(eventually(
             [&] {
                 for (const Element& cell : next.findAll(ATSPI_ROLE_TABLE_CELL))

@@ -47,21 +47,6 @@ protected:
         return id.empty() ? std::vector<std::string>{} : readMapTopics(home, id).value_or(std::vector<std::string>{});
     }
 
-    // Types a new child topic of the selected one, leaving its edit open.
-    ::testing::AssertionResult beginTopic(RunningApplication& application, const std::string& title,
-                                          const std::string& text)
-    {
-        if (auto pressed = application.pressKeys(title, {"Tab"}); !pressed) return pressed;
-        if (auto shown = application.waitFor(ATSPI_ROLE_TEXT, ""); !shown) return shown;
-        if (auto typed = application.typeText(title, text); !typed) return typed;
-        return eventually(
-            [&] {
-                const std::optional<Element> field = application.find(ATSPI_ROLE_TEXT, "");
-                return field && field->text() == text;
-            },
-            "the typed text in the topic");
-    }
-
     // A later start hands the file over; the running program says it waits for the user.
     ::testing::AssertionResult handOverWhileTyping(const std::string& file)
     {
@@ -148,7 +133,7 @@ TEST_F(QuietMomentSessionTest, HeldWorkWaitsForThePauseAndWhatFollowsTheEditsEnd
             file = home.file(opens + ".opml");
             writeTestFile(file, outlineDocument(opens));
         }
-        ASSERT_TRUE(beginTopic(application, title, typed));
+        ASSERT_TRUE(beginChildTopic(application, title, typed));
         ASSERT_TRUE(handOverWhileTyping(file));
         ASSERT_TRUE(row.after());
 
@@ -197,7 +182,7 @@ TEST_F(QuietMomentSessionTest, AFileHeldForTheUsersEditOpensWhenTheUserQuitsFirs
     ASSERT_TRUE(application.waitForWindow(WelcomeTitle)) << application.log();
     const std::string file = home.file("Held.opml");
     writeTestFile(file, outlineDocument("Held"));
-    ASSERT_TRUE(beginTopic(application, WelcomeTitle, "Held typed"));
+    ASSERT_TRUE(beginChildTopic(application, WelcomeTitle, "Held typed"));
     ASSERT_TRUE(handOverWhileTyping(file));
     EXPECT_TRUE(application.waitForNotice("“Held.opml” opens once you pause.")) << "the window says what waits";
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"ctrl+q"}));
