@@ -162,8 +162,10 @@ PY
   dialog=$(wait_for_dialog) || fail "no PIN dialog"
   xdotool windowfocus --sync "$dialog" || true
   until_true 30 holds_keys "$pid" "" || fail "something holds the question's keyboard: '$(focused_in "$pid")'"
-  # The field, named by the question, is given the keyboard as a screen reader's user moves to it.
-  until_true 30 "$press" "$pid" 'The device "Test phone" asks to pair with Tarnwick' || fail "no PIN field"
+  # The field, named by the question's text, is given the keyboard as a screen reader's user moves
+  # to it.
+  field='Type the 4-digit PIN that the device shows. Pair only with a device you know: once paired, it can read and replace your mind maps.'
+  until_true 30 "$press" "$pid" "$field" || fail "no PIN field"
   until_true 30 pin_reads "" || fail "the keyboard is with '$(focused_in "$pid")', not the PIN field"
   xdotool type --delay 80 0042
   until_true 30 pin_reads 0042 || fail "the PIN field reads '$(focused_in "$pid")', not 0042"
