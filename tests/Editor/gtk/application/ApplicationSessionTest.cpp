@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -449,91 +450,98 @@ TEST_F(ApplicationSessionTest, PastingMegabytesOfTextKeepsTheWindowAnsweringAndT
     }
 }
 
+enum class PasteInto { Topic, Canvas, TextAsList, Note };
+struct LatePasteRoad {
+    // The test's own name of the road.
+    const char* name;
+    PasteInto into;
+    // Keys pressed while the paste waits; none: a click on the canvas.
+    std::vector<std::string> keys;
+    // The window the keys lead to.
+    const char* after;
+    // The typed topic, when the edit keeps it.
+    const char* kept = nullptr;
+};
+void PrintTo(const LatePasteRoad& road, std::ostream* out)
+{
+    *out << road.name;
+}
+const LatePasteRoad LatePasteRoads[] = {
+    {"ReturnInTheTopicsText", PasteInto::Topic, {"Return"}, WelcomeTitle, "Typed first"},
+    {"EscapeInTheTopicsText", PasteInto::Topic, {"Escape"}, WelcomeTitle},
+    {"AClickBesideTheTopicsText", PasteInto::Topic, {}, WelcomeTitle, "Typed first"},
+    {"ANewMapAfterAPasteOnTheCanvas", PasteInto::Canvas, {"ctrl+n"}, UnnamedTitle},
+    {"TheMapBeforeAfterPasteTextAsList", PasteInto::TextAsList, {"alt+Left"}, WelcomeTitle},
+    {"ANewMapAfterAPasteIntoTheNote", PasteInto::Note, {"ctrl+n"}, UnnamedTitle},
+};
+
+// Each road a test of its own, with a program and a home of its own: six programs in one test took
+// most of a test's time limit under the sanitizers beside other work.
+class LatePasteSessionTest : public ApplicationSessionTest, public ::testing::WithParamInterface<LatePasteRoad> {};
+
 // The clipboard's owner answers a paste late, and the user goes on meanwhile: the program goes on
 // too, and the text lands nowhere but where it was asked for. The paste used to wait in a main
 // loop of its own: Return, Escape or a click there freed the topic's text editor the paste went
 // on with, and a map made or opened there took the pasted topic or note.
-TEST_F(ApplicationSessionTest, APasteAnsweredLateNeverReachesAnEditOrAMapThatCameAfter)
+TEST_P(LatePasteSessionTest, APasteAnsweredLateNeverReachesAnEditOrAMapThatCameAfter)
 {
     constexpr const char* Late = "Pasted late";
     constexpr const char* SecondTitle = "Second map";
-    enum class Into { Topic, Canvas, TextAsList, Note };
-    struct Road {
-        const char* name;
-        Into into;
-        // Keys pressed while the paste waits; none: a click on the canvas.
-        std::vector<std::string> keys;
-        // The window the keys lead to.
-        const char* after;
-        // The typed topic, when the edit keeps it.
-        const char* kept = nullptr;
-    };
-    const Road roads[] = {
-        {"Return in the topic's text", Into::Topic, {"Return"}, WelcomeTitle, "Typed first"},
-        {"Escape in the topic's text", Into::Topic, {"Escape"}, WelcomeTitle},
-        {"a click beside the topic's text", Into::Topic, {}, WelcomeTitle, "Typed first"},
-        {"a new map after a paste on the canvas", Into::Canvas, {"ctrl+n"}, UnnamedTitle},
-        {"the map before after Paste Text as List", Into::TextAsList, {"alt+Left"}, WelcomeTitle},
-        {"a new map after a paste into the note", Into::Note, {"ctrl+n"}, UnnamedTitle},
-    };
-    // Each road in a program and a home of its own, also when one before it fails.
-    const auto travel = [&](const Road& road) {
-        ApplicationHome roadHome;
-        RunningApplication application(roadHome, *bus);
-        ASSERT_TRUE(application.waitForWindow(WelcomeTitle));
-        std::string title = WelcomeTitle;
-        if (road.into == Into::TextAsList) {
-            ASSERT_TRUE(application.pressKeys(title, {"ctrl+n"}));
-            ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TEXT, "")) << "no text editing on the new theme";
-            ASSERT_TRUE(application.typeText(UnnamedTitle, SecondTitle));
-            ASSERT_TRUE(application.pressKeys(UnnamedTitle, {"Return"}));
-            ASSERT_TRUE(application.waitForWindow(title = SecondTitle));
-        }
-        ForeignText clipboard("CLIPBOARD", Late, ForeignText::Holds::Text);
-        ASSERT_TRUE(clipboard.offered());
-        ASSERT_EQ(application.menuItemEnabled("Edit", "Paste"), true) << "the program never saw the copied text";
-        if (road.into == Into::Topic) {
-            ASSERT_TRUE(application.pressKeys(title, {"Tab"}));
-            ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TEXT, ""));
-            ASSERT_TRUE(application.typeText(title, "Typed first"));
-        } else if (road.into == Into::Note) {
-            ASSERT_TRUE(application.pressKeys(title, {"ctrl+2"}));
-            ASSERT_TRUE(application.click(ATSPI_ROLE_TEXT, "Note"));
-        }
-        if (road.into == Into::TextAsList) ASSERT_TRUE(application.chooseMenuItem("Edit", "Paste Text as List"));
-        else ASSERT_TRUE(application.pressKeys(title, {"ctrl+v"}));
-        ASSERT_TRUE(eventually([&] { return clipboard.waiting() > 0; }, "the program to ask for the text"));
+    using Into = PasteInto;
+    const LatePasteRoad& road = GetParam();
+    RunningApplication application(home, *bus);
+    ASSERT_TRUE(application.waitForWindow(WelcomeTitle));
+    std::string title = WelcomeTitle;
+    if (road.into == Into::TextAsList) {
+        ASSERT_TRUE(application.pressKeys(title, {"ctrl+n"}));
+        ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TEXT, "")) << "no text editing on the new theme";
+        ASSERT_TRUE(application.typeText(UnnamedTitle, SecondTitle));
+        ASSERT_TRUE(application.pressKeys(UnnamedTitle, {"Return"}));
+        ASSERT_TRUE(application.waitForWindow(title = SecondTitle));
+    }
+    ForeignText clipboard("CLIPBOARD", Late, ForeignText::Holds::Text);
+    ASSERT_TRUE(clipboard.offered());
+    ASSERT_EQ(application.menuItemEnabled("Edit", "Paste"), true) << "the program never saw the copied text";
+    if (road.into == Into::Topic) {
+        ASSERT_TRUE(application.pressKeys(title, {"Tab"}));
+        ASSERT_TRUE(application.waitFor(ATSPI_ROLE_TEXT, ""));
+        ASSERT_TRUE(application.typeText(title, "Typed first"));
+    } else if (road.into == Into::Note) {
+        ASSERT_TRUE(application.pressKeys(title, {"ctrl+2"}));
+        ASSERT_TRUE(application.click(ATSPI_ROLE_TEXT, "Note"));
+    }
+    if (road.into == Into::TextAsList) ASSERT_TRUE(application.chooseMenuItem("Edit", "Paste Text as List"));
+    else ASSERT_TRUE(application.pressKeys(title, {"ctrl+v"}));
+    ASSERT_TRUE(eventually([&] { return clipboard.waiting() > 0; }, "the program to ask for the text"));
 
-        if (!road.keys.empty()) {
-            ASSERT_TRUE(application.pressKeys(title, road.keys));
-        } else {
-            std::optional<Element> canvas = application.find(ATSPI_ROLE_DRAWING_AREA, title);
-            ASSERT_TRUE(canvas);
-            ASSERT_EQ(runCommand({"xdotool", "mousemove", std::to_string(canvas->x + 20),
-                                  std::to_string(canvas->y + 20), "click", "1"}),
-                      0);
-        }
-        if (road.into == Into::Topic) {
-            ASSERT_TRUE(eventually([&] { return !application.find(ATSPI_ROLE_TEXT, ""); }, "the edit to end"));
-        }
-        ASSERT_TRUE(application.waitForWindow(road.after));
-        clipboard.release();
-        ASSERT_TRUE(eventually([&] { return clipboard.waiting() == 0; }, "the answer"));
+    if (!road.keys.empty()) {
+        ASSERT_TRUE(application.pressKeys(title, road.keys));
+    } else {
+        std::optional<Element> canvas = application.find(ATSPI_ROLE_DRAWING_AREA, title);
+        ASSERT_TRUE(canvas);
+        ASSERT_EQ(runCommand({"xdotool", "mousemove", std::to_string(canvas->x + 20), std::to_string(canvas->y + 20),
+                              "click", "1"}),
+                  0);
+    }
+    if (road.into == Into::Topic) {
+        ASSERT_TRUE(eventually([&] { return !application.find(ATSPI_ROLE_TEXT, ""); }, "the edit to end"));
+    }
+    ASSERT_TRUE(application.waitForWindow(road.after));
+    clipboard.release();
+    ASSERT_TRUE(eventually([&] { return clipboard.waiting() == 0; }, "the answer"));
 
-        ASSERT_NO_FATAL_FAILURE(quit(application, road.after));
-        EXPECT_EQ(application.log().find("CRITICAL"), std::string::npos) << application.log();
-        std::string stored;
-        for (const StoredMap& map : readStoreIndex(roadHome).value_or(std::vector<StoredMap>{}))
-            stored += fileText(roadHome.mapFile(map.id));
-        EXPECT_EQ(stored.find(Late), std::string::npos);
-        if (road.kept) {
-            EXPECT_NE(stored.find(road.kept), std::string::npos) << "the typed text is lost";
-        }
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        travel(road);
+    ASSERT_NO_FATAL_FAILURE(quit(application, road.after));
+    EXPECT_EQ(application.log().find("CRITICAL"), std::string::npos) << application.log();
+    std::string stored;
+    for (const StoredMap& map : readStoreIndex(home).value_or(std::vector<StoredMap>{}))
+        stored += fileText(home.mapFile(map.id));
+    EXPECT_EQ(stored.find(Late), std::string::npos);
+    if (road.kept) {
+        EXPECT_NE(stored.find(road.kept), std::string::npos) << "the typed text is lost";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, LatePasteSessionTest, ::testing::ValuesIn(LatePasteRoads),
+                         [](const ::testing::TestParamInfo<LatePasteRoad>& info) { return info.param.name; });
 
 } // namespace
