@@ -14,7 +14,10 @@ namespace RealInput {
 bool startGtk();
 // Runs the main loop for a while, so that the server's answers come back.
 void pump(int milliseconds = 60);
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000);
+// Runs it until the state is there; false only when it never came. The limit bounds a state that
+// never comes, not how long one may take: under the sanitizers beside a busy loop per core a menu
+// took longer than three seconds to map.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 30000);
 // A point of the widget (its allocation's coordinates) on the screen.
 void screenPoint(Gtk::Widget& widget, int x, int y, int& screenX, int& screenY);
 void moveTo(Gtk::Widget& widget, int x, int y);
