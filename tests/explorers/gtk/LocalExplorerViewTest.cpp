@@ -345,7 +345,6 @@ TEST_F(LocalExplorerViewTest, APressOnTheMagnifierOffersFullTextSearchWhichFinds
     // Held down, as a user holding the magnifier does: the menu is there before the release.
     RealInput::button(true);
     ASSERT_TRUE(RealInput::pumpUntil([&] { return menuShown; })) << "the magnifier opened no menu";
-    RealInput::button(false);
     Gtk::MenuItem* fullText = nullptr;
     for (Gtk::Window* each : Gtk::Window::list_toplevels())
         if (auto* menu = findIn<Gtk::Menu>(*each))
@@ -355,7 +354,13 @@ TEST_F(LocalExplorerViewTest, APressOnTheMagnifierOffersFullTextSearchWhichFinds
                     fullText = item;
     ASSERT_TRUE(fullText);
     ASSERT_TRUE(RealInput::pumpUntil([&] { return fullText->get_mapped(); }));
-    RealInput::click(*fullText, fullText->get_allocated_width() / 2, fullText->get_allocated_height() / 2);
+    // Let go on the item, as a user holding the button does. A menu takes a release that comes
+    // half a second or more after it opened as the choice, and one sooner as no answer, staying
+    // open for a click: which of the two a busy machine makes of the test's steps is its own.
+    RealInput::moveTo(*fullText, fullText->get_allocated_width() / 2, fullText->get_allocated_height() / 2);
+    RealInput::button(false);
+    if (!field.fullTextSearch() && fullText->get_mapped())
+        RealInput::click(*fullText, fullText->get_allocated_width() / 2, fullText->get_allocated_height() / 2);
     ASSERT_TRUE(RealInput::pumpUntil([&] { return field.fullTextSearch(); })) << "the full-text item did nothing";
     ASSERT_TRUE(RealInput::pumpUntil([&] { return !menuShown; }));
     settle();
