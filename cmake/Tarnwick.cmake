@@ -33,6 +33,12 @@ endfunction()
 # What ctest runs each test of a test program through, and what lists the program's tests.
 set(TARNWICK_TEST_LAUNCHER ${CMAKE_SOURCE_DIR}/tests/support/run-one-test.sh)
 
+# How long a test that runs the program in a window may take before ctest ends it as hung. It bounds
+# a hang, not the program's speed: beside a busy loop per core, the sanitizer build took up to 113 s
+# of a former 120 s bound, and the shuffled stage then ran out of it. A hung test still ends well
+# inside CI's limit.
+set(TARNWICK_WHOLE_PROGRAM_TIMEOUT 600)
+
 # tarnwick_test(<target> [LINKS <targets>...])
 # One test executable per folder under tests/, from every .cpp in it. The target tarnwick_tests
 # builds every test program and what they need, and nothing else.
@@ -99,7 +105,7 @@ function(tarnwick_test target)
       PROPERTIES ENVIRONMENT "TARNWICK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       # One variable each: a list in a property loses its separators on the way through test
       # discovery, and the properties after it (the label) with them.
-      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0" TIMEOUT 300 LABELS xvfb)
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0" TIMEOUT ${TARNWICK_WHOLE_PROGRAM_TIMEOUT} LABELS xvfb)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TARNWICK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 300 LABELS headless)
