@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fs::create_directories(outside, ec);
 
     HeldFileStore store(folder.string());
-    for (const HeldFileStore::File& file : store.recover()) {
+    for (const HeldFileStore::File& file : store.recover().files) {
         if (file.path.empty() || file.path.front() != '/' || file.keptIn != entry.string()) std::abort();
         const bool copied = file.readFrom != file.path;
         if (copied && file.readFrom != (entry / HeldFileStore::CopyName).string()) std::abort();

@@ -400,8 +400,17 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
         request.answer = Answer::Taking;
         current = sender;
         const Receiver take = receiver;
-        const std::optional<std::vector<HandOverFailure>> taken =
-            take ? take(request.uris, request.platformData) : std::nullopt;
+        std::optional<std::vector<HandOverFailure>> taken;
+        if (take) {
+            std::vector<HandOverFailure> answered;
+            bool answeredNow = false;
+            if (take(request.uris, request.platformData, [&](std::vector<HandOverFailure> notOpened) {
+                    answered = std::move(notOpened);
+                    answeredNow = true;
+                }) &&
+                answeredNow)
+                taken = std::move(answered);
+        }
         current.clear();
         found = requests.find(sender);
         if (found == requests.end()) {

@@ -57,11 +57,17 @@ class HandOverService {
 public:
     // Called from the main loop with the files' addresses (none: the start only wants the window
     // shown) and the start's platform data, once this program holds the hand-over's claim. Answers
-    // nothing when the files cannot be taken now (asked again a moment later); otherwise takes
-    // them and answers those not opened. It runs no loop of its own: alerts and questions about
-    // the files wait until the start is answered, and a later start is never held by them.
-    using Receiver = std::function<std::optional<std::vector<HandOverFailure>>(const std::vector<std::string>& uris,
-                                                                               GVariant* platformData)>;
+    // false when the files cannot be taken now (asked again a moment later), without calling
+    // answer; otherwise true, having taken the files or begun to (copying a large file takes a
+    // while, and the window goes on meanwhile), and calls answer once with those not opened, then
+    // or later, from the main loop. Until then the claim stays held (the start cannot withdraw
+    // what is being taken) and a later start waits its turn. It runs no loop of its own: alerts
+    // and questions about the files wait until the start is answered, and a later start is never
+    // held by them. An answer that comes after the service went, or after the start left the
+    // bus, is dropped.
+    using Answer = std::function<void(std::vector<HandOverFailure> notOpened)>;
+    using Receiver =
+        std::function<bool(const std::vector<std::string>& uris, GVariant* platformData, Answer answer)>;
 
     HandOverService(GDBusConnection* connection, const std::string& objectPath);
     // A hand-over not yet taken is answered as one of an owner that is going away.

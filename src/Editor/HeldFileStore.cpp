@@ -35,7 +35,7 @@ HeldFileStore::HeldFileStore(std::string folder) : _folder(std::move(folder))
 {
 }
 
-bool HeldFileStore::keep(File& file, bool copy, Error* error)
+bool HeldFileStore::keep(File& file, bool copy, Error* error) const
 {
     if (_folder.empty() || !namesAFile(file.path)) {
         return setError(
@@ -82,11 +82,11 @@ bool HeldFileStore::keep(File& file, bool copy, Error* error)
     return true;
 }
 
-std::vector<HeldFileStore::File> HeldFileStore::recover()
+HeldFileStore::Recovery HeldFileStore::recover()
 {
     std::vector<File> files;
     std::error_code ec;
-    if (_folder.empty() || !fs::is_directory(_folder, ec)) return files;
+    if (_folder.empty() || !fs::is_directory(_folder, ec)) return {};
     std::vector<std::string> unfinished;
     for (fs::directory_iterator entry(_folder, ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string keptIn = entry->path().string();
@@ -121,7 +121,7 @@ std::vector<HeldFileStore::File> HeldFileStore::recover()
     std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
         return a.givenAt != b.givenAt ? a.givenAt < b.givenAt : a.keptIn < b.keptIn;
     });
-    return files;
+    return {std::move(files), {}};
 }
 
 void HeldFileStore::release(const File& file)
@@ -129,4 +129,31 @@ void HeldFileStore::release(const File& file)
     if (file.keptIn.empty() || fs::path(file.keptIn).parent_path() != fs::path(_folder)) return;
     std::error_code ec;
     fs::remove_all(file.keptIn, ec);
+}
+
+std::string HeldFileStore::setAsideFolder() const
+{
+    return _folder.empty() ? std::string() : (fs::path(_folder).parent_path() / SetAsideFolderName).string();
+}
+
+bool HeldFileStore::checkKept(const File&, Error*) const
+{
+    return true;
+}
+
+bool HeldFileStore::noteOpening(File& file)
+{
+    ++file.unendedOpenings;
+    return true;
+}
+
+bool HeldFileStore::noteOpeningEnded(File& file)
+{
+    file.unendedOpenings = 0;
+    return true;
+}
+
+std::string HeldFileStore::setAside(const File&)
+{
+    return {};
 }

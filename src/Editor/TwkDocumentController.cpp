@@ -651,6 +651,17 @@ bool TwkDocumentController::openDocumentWithContentsOfFile(const std::string& pa
     return true;
 }
 
+TwkDocumentController::FileOpening TwkDocumentController::openFile(const std::string& path, Error* error,
+                                                                   const std::string& mapGuid,
+                                                                   const std::string& readFrom)
+{
+    Error failure;
+    if (openDocumentWithContentsOfFile(path, &failure, mapGuid, readFrom)) return FileOpening::Stored;
+    if (failure.isEmpty()) return FileOpening::Declined;
+    setError(error, failure);
+    return FileOpening::Failed;
+}
+
 bool TwkDocumentController::importDocumentWithContentsOfFile(const std::string& path, Error* error,
                                                              const std::string& mapGuid, const std::string& readFrom)
 {

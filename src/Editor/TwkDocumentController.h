@@ -195,6 +195,24 @@ public:
     // path still names the file.
     bool openDocumentWithContentsOfFile(const std::string& path, Error* error = nullptr,
                                         const std::string& mapGuid = {}, const std::string& readFrom = {});
+    // How an opening of a file ended; a caller that keeps the file until its map is in the store
+    // (a file handed over) goes by it.
+    enum class FileOpening {
+        // Its map is in the store (and open, unless opening the stored map then failed).
+        Stored,
+        // The user's answer declined it (Cancel on a map already in the store).
+        Declined,
+        // The user kept the open map, which could not be saved (Cancel on that question, or the
+        // question closed): nothing was imported, and the file may open once that map is saved.
+        MapKept,
+        // Nothing to open it in now (no document), or another question is up: nothing was asked.
+        NotNow,
+        // The error says why: the file's (no map, damaged, too large: MindMapImporter::
+        // refusesContent) or the moment's (a full disk, a read error), which may pass.
+        Failed,
+    };
+    FileOpening openFile(const std::string& path, Error* error = nullptr, const std::string& mapGuid = {},
+                         const std::string& readFrom = {});
     bool importDocumentWithContentsOfFile(const std::string& path, Error* error = nullptr,
                                           const std::string& mapGuid = {}, const std::string& readFrom = {});
     // A map file of the store's own folder: opened by its GUID, never imported.

@@ -43,6 +43,26 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Neither a file nor a folder: said as what it is, for the system's own code for it ("Invalid
+// argument", "No such device") names a fault of the call, not of what the path is.
+constexpr int64_t NotARegularFileCode = 1;
+
+// A folder keeps the system's code, which its readers tell the user in words of their own.
+Error notAFileError(const std::string& path, mode_t mode, const std::string& description)
+{
+    if (S_ISDIR(mode)) return fileError(EISDIR, description, path + " is a folder");
+    const char* what = S_ISFIFO(mode) ? "a named pipe"
+        : S_ISCHR(mode)               ? "a character device"
+        : S_ISBLK(mode)               ? "a block device"
+        : S_ISSOCK(mode)              ? "a socket"
+                                      : "something other than a file";
+    Error error;
+    error.domain = PlatformErrorDomain;
+    error.code = NotARegularFileCode;
+    error.localizedDescription = quoted(nameOf(path)) + " is " + what + ", not a regular file.";
+    return error;
+}
+
 // The process umask, read without changing it (umask() would briefly change it for every thread).
 mode_t currentUmask()
 {
@@ -212,7 +232,7 @@ std::optional<std::vector<uint8_t>> readFileData(const std::string& path, uint64
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        setError(error, fileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, description, path + " is not a regular file"));
+        setError(error, notAFileError(path, st.st_mode, description));
         return std::nullopt;
     }
     if (static_cast<uint64_t>(st.st_size) > maximumSize) return tooLarge(fd);
@@ -249,6 +269,20 @@ std::optional<std::string> readFileText(const std::string& path, uint64_t maximu
 bool isTooLargeToRead(const Error& error)
 {
     return error.domain == PosixErrorDomain && error.code == EFBIG;
+}
+
+bool examineRegularFile(const std::string& path, Error* error)
+{
+    struct stat st {};
+    const std::string description = "The file " + quoted(nameOf(path)) + " could not be read.";
+    if (::stat(path.c_str(), &st) != 0) return setError(error, fileError(errno, description, "Cannot examine " + path));
+    if (S_ISREG(st.st_mode)) return true;
+    return setError(error, notAFileError(path, st.st_mode, description));
+}
+
+bool isNotARegularFile(const Error& error)
+{
+    return error.domain == PlatformErrorDomain && error.code == NotARegularFileCode;
 }
 
 std::string moveUnreadableFileAside(const std::string& path)

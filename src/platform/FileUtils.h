@@ -47,6 +47,12 @@ std::optional<std::vector<uint8_t>> readFileData(const std::string& path, uint64
 std::optional<std::string> readFileText(const std::string& path, uint64_t maximumSize, Error* error = nullptr);
 // Whether a read was refused because the file is larger than its reader takes.
 bool isTooLargeToRead(const Error& error);
+// Whether the path names a regular file (a symbolic link followed), as readFileData asks before
+// it reads: false, with what is there, for a missing path (the system's reason), a folder
+// (EISDIR) and anything else (a named pipe, a device, a socket: isNotARegularFile), which is
+// named as what it is rather than by a code of the system that says nothing of it.
+bool examineRegularFile(const std::string& path, Error* error = nullptr);
+bool isNotARegularFile(const Error& error);
 
 // Moves a file that could not be understood out of the way of the next write, to "<path>.corrupt"
 // (or "<path>.corrupt-2" and on when that name is taken), so that what it still holds can be

@@ -218,6 +218,7 @@ MindMapInfoItem* MindMapImporter::importConvertedData(const MindMapData& data, c
                 document->guid.clear();
                 break;
             default:
+                if (target) target->declined = true;
                 return nullptr;
             }
         }

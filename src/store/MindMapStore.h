@@ -137,6 +137,9 @@ public:
         // The GUID a map made anew gets, when it can name a map file and no map of the store has
         // it; a native document keeps its own.
         std::string guid;
+        // Set when the user's answer declined the import (Cancel on a map already in the store):
+        // nothing failed, and nothing was imported.
+        bool declined = false;
     };
 
     // Native XML, a native container, the older format, OPML or FreeMind, as a new map in the

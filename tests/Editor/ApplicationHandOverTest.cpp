@@ -152,9 +152,10 @@ TEST(HandOverServiceTest, FilesAreTakenOnlyFromAStartThatIsThereAndHasNotWithdra
         }
 
         std::vector<std::string> received;
-        service.setReceiver([&](const std::vector<std::string>& given, GVariant*) {
+        service.setReceiver([&](const std::vector<std::string>& given, GVariant*, HandOverService::Answer answer) {
             received.insert(received.end(), given.begin(), given.end());
-            return std::vector<HandOverFailure>{{given.front(), "Not a map", "Cut short.", c.start == Start::Asked}};
+            answer({{given.front(), "Not a map", "Cut short.", c.start == Start::Asked}});
+            return true;
         });
         if (c.start == Start::Left) {
             EXPECT_TRUE(MainLoop::runUntil([&] { return service.requestsHeld() == 0; }, 10));

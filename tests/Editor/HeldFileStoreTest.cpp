@@ -74,7 +74,7 @@ TEST_F(HeldFileStoreTest, AKeptFileOutlivesItsOriginalAndTheRunThatKeptIt)
     }
 
     HeldFileStore next(keptFolder());
-    std::vector<HeldFileStore::File> recovered = next.recover();
+    std::vector<HeldFileStore::File> recovered = next.recover().files;
     ASSERT_EQ(recovered.size(), 3u);
     // By when they were given; of one moment, stably.
     EXPECT_EQ(fs::path(recovered[0].path).filename(), longName);
@@ -93,12 +93,12 @@ TEST_F(HeldFileStoreTest, AKeptFileOutlivesItsOriginalAndTheRunThatKeptIt)
 
     // Opened: its folder goes, and the next run finds only the others.
     next.release(recovered[0]);
-    EXPECT_EQ(HeldFileStore(keptFolder()).recover().size(), 2u);
+    EXPECT_EQ(HeldFileStore(keptFolder()).recover().files.size(), 2u);
     // A map of the store is the store's: only its path is kept, and read from there.
     HeldFileStore::File stored = given("AAAAAAAAAAAAAAAAAAAAAAAA.twkx", "<tarnwick-mindmaps/>");
     ASSERT_TRUE(next.keep(stored, false));
     EXPECT_EQ(stored.readFrom, stored.path);
-    EXPECT_EQ(HeldFileStore(keptFolder()).recover().size(), 3u);
+    EXPECT_EQ(HeldFileStore(keptFolder()).recover().files.size(), 3u);
 }
 
 TEST_F(HeldFileStoreTest, AFileThatCannotBeKeptIsRefusedWithWhyAndLeavesNothing)
@@ -179,7 +179,7 @@ TEST_F(HeldFileStoreTest, RecordsThatAreNotOursAreDroppedAndHideNoOther)
     entry("a bad map GUID", plist({{"path", "/elsewhere/x.opml"}, {"map-guid", "../../etc"}, {"copied", true}}), true);
     writeTestFile(keptFolder() + "/stray file", "not a folder");
 
-    const std::vector<HeldFileStore::File> recovered = store.recover();
+    const std::vector<HeldFileStore::File> recovered = store.recover().files;
     ASSERT_EQ(recovered.size(), 2u);
     EXPECT_EQ(recovered[0].path, "/elsewhere/x.opml");
     EXPECT_EQ(recovered[0].mapGuid, "") << "a GUID that cannot name a map is dropped";

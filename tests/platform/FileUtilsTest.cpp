@@ -144,19 +144,43 @@ TEST(FileUtilsTest, AFileIsReadUpToItsReadersLimitAndRefusedPastIt)
     }
 }
 
-TEST(FileUtilsTest, MissingFilesFoldersDevicesAndPipesAreRefusedUnread)
+TEST(FileUtilsTest, MissingFilesFoldersDevicesAndPipesAreRefusedUnreadAndNamedAsWhatTheyAre)
 {
     TempDir temp;
-    Error error;
-    EXPECT_FALSE(readFileData(temp.file("absent"), 64, &error));
-    EXPECT_EQ(error.code, ENOENT);
-    EXPECT_NE(error.failureReason.find(temp.file("absent")), std::string::npos);
-    EXPECT_FALSE(readFileData(temp.path(), 64, &error));
-
-    EXPECT_FALSE(readFileData("/dev/zero", 64, &error)) << "an endless device must not be read";
-    EXPECT_NE(error.failureReason.find("not a regular file"), std::string::npos);
-
     const std::string fifo = temp.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(readFileData(fifo, 64, &error)) << "a pipe without a writer must not block the read";
+    const std::string loop = temp.file("loop");
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string file = temp.file("plain");
+    ASSERT_TRUE(writeFileAtomically(file, std::string_view("text")));
+    struct Case {
+        std::string path;
+        // The system's code, or 0 for what is named in words ("is a named pipe").
+        int code;
+        const char* says;
+    };
+    // Each is refused without a read that could block (a pipe without a writer) or never end.
+    const Case cases[] = {
+        {temp.file("absent"), ENOENT, "No such file"},
+        {loop, ELOOP, "symbolic links"},
+        {temp.path(), EISDIR, "is a folder"},
+        {fifo, 0, "\u201Cpipe\u201D is a named pipe, not a regular file."},
+        {"/dev/zero", 0, "\u201Czero\u201D is a character device, not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const bool examined : {false, true}) {
+            Error error;
+            EXPECT_FALSE(examined ? examineRegularFile(c.path, &error) : readFileData(c.path, 64, &error).has_value());
+            EXPECT_EQ(isNotARegularFile(error), c.code == 0);
+            if (c.code) {
+                EXPECT_EQ(error.code, c.code);
+            }
+            EXPECT_NE((error.localizedDescription + " " + error.failureReason).find(c.says), std::string::npos)
+                << error.localizedDescription << " / " << error.failureReason;
+        }
+    }
+    Error error;
+    EXPECT_TRUE(examineRegularFile(file, &error));
+    EXPECT_TRUE(error.isEmpty());
 }

@@ -762,9 +762,13 @@ TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<std::
 void TarnwickApplication::serveHandOvers()
 {
     if (!_handOver) return;
-    _handOver->setReceiver([this](const std::vector<std::string>& uris, GVariant* platformData) {
-        return takeHandOver(uris, platformData);
-    });
+    _handOver->setReceiver(
+        [this](const std::vector<std::string>& uris, GVariant* platformData, HandOverService::Answer answer) {
+            std::optional<std::vector<HandOverFailure>> taken = takeHandOver(uris, platformData);
+            if (!taken) return false;
+            answer(std::move(*taken));
+            return true;
+        });
 }
 
 std::optional<std::vector<HandOverFailure>> TarnwickApplication::takeHandOver(const std::vector<std::string>& uris,
@@ -929,7 +933,7 @@ void TarnwickApplication::recoverKeptFiles()
 {
     if (_keptFilesRecovered || !_ownsStore || !_controller) return;
     _keptFilesRecovered = true;
-    std::vector<HeldFile> recovered = keptFiles().recover();
+    std::vector<HeldFile> recovered = keptFiles().recover().files;
     // Before anything given to this run; in the order they were given to the run before.
     int64_t order = std::numeric_limits<int64_t>::min();
     for (HeldFile& file : recovered) {
