@@ -155,6 +155,11 @@ MindMapInfoItem* MindMapImporter::importMindMapFromData(const MindMapData& data,
     return nullptr;
 }
 
+bool MindMapImporter::refusesContent(const Error& error)
+{
+    return error.domain == TarnwickErrorDomain && error.code == ImportErrorCode;
+}
+
 bool MindMapImporter::isTextFileName(const std::string& fileName)
 {
     const std::string extension = lowercased(std::filesystem::path(fileName).extension().string());

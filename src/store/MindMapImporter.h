@@ -41,6 +41,9 @@ public:
                                                   const std::string& readFrom = {});
     // A file of that name is imported as plain text (by its extension, in any letter case).
     static bool isTextFileName(const std::string& fileName);
+    // Whether no import will ever take the file the error is about (its content); false for what
+    // may pass.
+    static bool refusesContent(const Error& error);
     // The bytes of a file to import, refused unread when no import takes a file that large: a
     // text (asText) beyond the text import's limit with its size in the reason, any other file
     // beyond a map's file as a document damaged beyond reading.

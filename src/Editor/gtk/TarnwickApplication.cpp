@@ -4,6 +4,7 @@
 #include "Editor/AdScheduler.h"
 #include "Editor/ApplicationStartup.h"
 #include "Editor/CommandRouter.h"
+#include "Editor/EditorDocument.h"
 #include "Editor/ErrorAlert.h"
 #include "Editor/FeedbackCenter.h"
 #include "Editor/GettingStartedMindMapCreator.h"
@@ -36,6 +37,7 @@
 #include "platform/gtk/GtkModalRun.h"
 #include "platform/gtk/OpenMenus.h"
 #include "store/CustomImageStore.h"
+#include "store/MindMapImporter.h"
 #include "store/MindMapInfoItem.h"
 #include "store/MindMapProvider.h"
 #include "store/MindMapProviders.h"
@@ -134,6 +136,17 @@ constexpr const char* HandOverAfterPauseKey = "handover_after_pause";
 constexpr const char* HandOverHeldNoticeKey = "handover_held_notice";
 constexpr const char* HandOverRecoveredNoticeKey = "handover_recovered_notice";
 constexpr const char* HandOverKeptKey = "handover_kept_for_next_start";
+constexpr const char* HandOverWaitsForMapKey = "handover_waits_for_map";
+constexpr const char* HandOverWaitsAfterFailureKey = "handover_waits_after_failure";
+constexpr const char* HandOverKeptToRetryKey = "handover_kept_to_retry";
+constexpr const char* HandOverSetAsideKey = "handover_set_aside";
+constexpr const char* HandOverSetAsideWhereKey = "handover_set_aside_where";
+// How long a held file waits past the pause before it is tried again: after the user kept a map
+// that could not be saved (whether it can be saved now is found without asking), after a failure
+// that may pass (a full disk), and when there was nothing to open it in.
+constexpr int MapSavedRetrySeconds = 10;
+constexpr int FailureRetrySeconds = 30;
+constexpr int SoonRetrySeconds = 2;
 constexpr const char* HandOverRecoveredOpenedKey = "handover_recovered_opened";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
@@ -461,6 +474,13 @@ TarnwickApplication::TarnwickApplication(bool ownsStore)
 TarnwickApplication::~TarnwickApplication()
 {
     _handOver.reset();
+    // A file being copied is finished and kept; the next start opens it, and it is said here.
+    if (_keeper) {
+        std::vector<std::string> names;
+        for (const HeldFile& file : _keeper->stop()) names.push_back(file.name);
+        if (!names.empty())
+            std::fprintf(stderr, "tarnwick: %s\n", localizedFormat(HandOverKeptKey, {joinedNames(names)}).c_str());
+    }
     // What waits for the user goes with the window it waits in.
     QuietMoment::shared().install(nullptr, {});
     FeedbackCenter::feedbackCenter().endStandingNotice(this);
@@ -727,15 +747,43 @@ void TarnwickApplication::on_activate()
 void TarnwickApplication::on_open(const type_vec_files& files, const Glib::ustring&)
 {
     if (_storeUnusableStatus) return;
-    takeFiles(files, std::exchange(_commandLineMapGuids, {}), bootTime());
+    // What a run before this one was given goes first: the window ends on what this start brings.
+    if (!_window || !_controller) singletonWindow();
     recoverKeptFiles();
+    // The command line's files were given when this process was made; any later Open, now.
+    const bool commandLine = !_commandLineMapGuids.empty();
+    takeFiles(files, std::exchange(_commandLineMapGuids, {}), commandLine ? s_givenAt : bootTime(), {});
     serveHandOvers();
 }
 
-std::vector<TarnwickApplication::FileNotOpened>
-TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids,
-                               int64_t givenAt)
+// The files of one call, each answered in its slot: nothing for one opened, else why not. Answered
+// once every slot is, which a file being kept on the keeper's thread holds back.
+struct TarnwickApplication::TakenFiles {
+    std::vector<std::optional<FileNotOpened>> slots;
+    size_t pending = 0;
+    bool sealed = false;
+    FilesTaken taken;
+
+    void finishIfDone()
+    {
+        if (!sealed || pending > 0 || !taken) return;
+        std::vector<FileNotOpened> notOpened;
+        for (std::optional<FileNotOpened>& slot : slots)
+            if (slot) notOpened.push_back(std::move(*slot));
+        std::exchange(taken, {})(std::move(notOpened));
+    }
+};
+
+void TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids,
+                                    int64_t givenAt, FilesTaken taken)
 {
+    // The errors about the files wait until whoever handed them over is answered (an alert waits
+    // for the user, and a later start must not wait with it), then come once the user pauses.
+    auto deferral = std::make_shared<ErrorDeferral>(*this, ErrorDeferral::Show::Later);
+    FilesTaken answer = [taken = std::move(taken), deferral](std::vector<FileNotOpened> notOpened) mutable {
+        if (taken) taken(std::move(notOpened));
+        deferral.reset();
+    };
     // A cloud sign-in comes back from the browser as an address of the program's own scheme, in a
     // second start that hands it to this one. It opens no map.
     std::vector<Glib::RefPtr<Gio::File>> maps;
@@ -743,7 +791,7 @@ TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<std::
         if (file->get_path().empty() && AuthorizationRedirects::handleAuthorizationURL(file->get_uri())) continue;
         maps.push_back(file);
     }
-    if (maps.empty() && !files.empty() && _checkedInitialState) return {};
+    if (maps.empty() && !files.empty() && _checkedInitialState) return answer({});
     if (_checkedInitialState && !acceptsCommands()) {
         // Only a sender that does not wait for the answer hands files over while this program
         // quits: what it leaves unopened is said here.
@@ -754,9 +802,9 @@ TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<std::
             notOpened.push_back({file->get_uri(), {}, false});
         }
         std::fprintf(stderr, "tarnwick: %s\n", notOpenedLine(names).c_str());
-        return notOpened;
+        return answer(std::move(notOpened));
     }
-    return openFiles(maps, mapGuids, givenAt);
+    openFiles(maps, mapGuids, givenAt, std::move(answer));
 }
 
 void TarnwickApplication::serveHandOvers()
@@ -764,19 +812,16 @@ void TarnwickApplication::serveHandOvers()
     if (!_handOver) return;
     _handOver->setReceiver(
         [this](const std::vector<std::string>& uris, GVariant* platformData, HandOverService::Answer answer) {
-            std::optional<std::vector<HandOverFailure>> taken = takeHandOver(uris, platformData);
-            if (!taken) return false;
-            answer(std::move(*taken));
-            return true;
+            return takeHandOver(uris, platformData, std::move(answer));
         });
 }
 
-std::optional<std::vector<HandOverFailure>> TarnwickApplication::takeHandOver(const std::vector<std::string>& uris,
-                                                                              GVariant* platformData)
+bool TarnwickApplication::takeHandOver(const std::vector<std::string>& uris, GVariant* platformData,
+                                       HandOverService::Answer answer)
 {
     // A quit under way may still be cancelled by the user; otherwise the start is answered as one
     // of a program that is going away, and takes over.
-    if (!acceptsCommands()) return std::nullopt;
+    if (!acceptsCommands()) return false;
     std::map<std::string, std::string> mapGuids;
     // A start of an earlier version does not say when it began: its files count from now.
     gint64 givenAt = bootTime();
@@ -792,30 +837,26 @@ std::optional<std::vector<HandOverFailure>> TarnwickApplication::takeHandOver(co
     // As for GApplication's own Open: the start-up id lets the window come to the front.
     GApplicationClass* application = G_APPLICATION_GET_CLASS(gobj());
     application->before_emit(G_APPLICATION(gobj()), platformData);
-    std::vector<FileNotOpened> notOpened;
-    {
-        // The start is answered before an alert about its files comes up: an alert waits for the
-        // user, and a later start must not wait with it.
-        ErrorDeferral deferral(*this, ErrorDeferral::Show::Later);
-        if (uris.empty()) {
-            activate();
-        } else {
-            type_vec_files files;
-            for (const std::string& uri : uris) files.push_back(Gio::File::create_for_uri(uri));
-            notOpened = takeFiles(files, mapGuids, givenAt);
-        }
+    if (uris.empty()) {
+        activate();
+        answer({});
+    } else {
+        type_vec_files files;
+        for (const std::string& uri : uris) files.push_back(Gio::File::create_for_uri(uri));
+        takeFiles(files, mapGuids, givenAt, [answer = std::move(answer)](std::vector<FileNotOpened> notOpened) {
+            std::vector<HandOverFailure> failures;
+            for (const FileNotOpened& file : notOpened)
+                failures.push_back(
+                    {file.uri, file.error.localizedDescription, file.error.failureReason, file.asked});
+            answer(std::move(failures));
+        });
     }
     application->after_emit(G_APPLICATION(gobj()), platformData);
-    std::vector<HandOverFailure> failures;
-    for (const FileNotOpened& file : notOpened) {
-        failures.push_back({file.uri, file.error.localizedDescription, file.error.failureReason, file.asked});
-    }
-    return failures;
+    return true;
 }
 
-std::vector<TarnwickApplication::FileNotOpened>
-TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids,
-                               int64_t givenAt)
+void TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids,
+                                    int64_t givenAt, FilesTaken taken)
 {
     // A shown window comes forward with the map it opens: one presented for a file that is only
     // asked about, or waits, would take the focus from the window the user works in, where the
@@ -828,96 +869,135 @@ TarnwickApplication::openFiles(const type_vec_files& files, const std::map<std::
     MindMapStore* store = MindMapStore::mindMapStoreInstance();
     if (starting) holdStoreWritesUntilFirstFrame();
     const bool storeWasEmpty = store && store->count() == 0;
-    // A start whose files do not open shows what a start without files shows, and then says why:
-    // an alert over an empty window until it is answered tells only half of it.
-    std::optional<ErrorDeferral> startErrors;
-    if (starting) startErrors.emplace(*this, ErrorDeferral::Show::Later);
-    std::vector<FileNotOpened> notOpened;
-    for (const Glib::RefPtr<Gio::File>& file : files) {
+    auto result = std::make_shared<TakenFiles>();
+    result->taken = std::move(taken);
+    for (size_t place = 0; place < files.size(); ++place) {
+        const Glib::RefPtr<Gio::File>& file = files[place];
         const std::string uri = file->get_uri();
-        std::string path = file->get_path();
+        const std::string path = file->get_path();
+        const size_t slot = result->slots.size();
+        result->slots.emplace_back();
         if (path.empty()) {
-            notOpened.push_back({uri, MakeAppError(0, localized(HandOverNotLocalKey), uri), false});
+            result->slots[slot] = FileNotOpened{uri, MakeAppError(0, localized(HandOverNotLocalKey), uri), false};
             continue;
         }
+        // Every road records the same: a file the desktop hands over gets a GUID as a start's
+        // does, so that a kill between its import and its release does not store it twice.
         const auto guid = mapGuids.find(uri);
-        const std::string mapGuid = guid != mapGuids.end() ? guid->second : "";
+        const std::string mapGuid = guid != mapGuids.end() && MindMapStore::isValidMindMapGuid(guid->second)
+            ? guid->second
+            : createGUIDString();
+        HeldFile given(path, file->get_parse_name(), mapGuid, givenAt, int(place));
         // The open map stays while a dialog works on it (printing, exporting, mailing, an alert),
         // while the user is asked whether to drop its changes and while the user types into the
         // window: the file is opened once they are done, in the order files were given.
         // So does a file that comes as the user is at work in the window: the key or click just
         // made is mostly followed by the next, which goes where the user meant it first.
-        // Files given before that still wait go first.
+        // Files given before that still wait (or are still being kept) go first.
         const bool commitAsked = _controller->isAskingToCommit();
         const bool dialog = !commitAsked && dialogInFront();
         const bool editing = !commitAsked && !dialog && _controller->userEditing();
-        const HeldFile given(path, file->get_parse_name(), mapGuid, givenAt);
-        Error error;
-        // A file that cannot be kept until it opens is not taken: the start and the window say why.
-        const auto notKept = [&] {
-            error = ErrorAlert::importFailure(error, path);
-            presentError(error);
-            notOpened.push_back({uri, error, false});
-        };
-        if (commitAsked || dialog || editing || !QuietMoment::shared().isQuiet() || !_heldFiles.empty()) {
-            if (!holdFile(given, &error)) {
-                notKept();
-                continue;
-            }
+        if (commitAsked || dialog || editing || !QuietMoment::shared().isQuiet() || !_heldFiles.empty() ||
+            keeper().busy()) {
             const char* why = commitAsked ? HandOverAfterQuestionKey
                 : dialog                  ? HandOverAfterDialogKey
                 : editing                 ? HandOverAfterEditKey
                                           : HandOverAfterPauseKey;
-            notOpened.push_back({uri, MakeAppError(0, localized(why), localized(HandOverLeftToWindowKey)), true});
+            keepThenHold(std::move(given), uri, result, slot,
+                         MakeAppError(0, localized(why), localized(HandOverLeftToWindowKey)));
             continue;
         }
+        Error error;
+        TwkDocumentController::FileOpening opening = TwkDocumentController::FileOpening::NotNow;
         std::vector<AlertPanel::Request> questions;
         {
             // A question waits for the user, and whoever handed the file over, or starts later,
             // must not wait with it: it comes up once they are answered, and the file with it.
             AlertPanel::Hold hold;
             AlertPanel::Unasked unasked;
-            if (_controller->openDocumentWithContentsOfFile(path, &error, mapGuid)) continue;
+            opening = _controller->openFile(path, &error, mapGuid);
             questions = hold.questions();
         }
+        using FileOpening = TwkDocumentController::FileOpening;
+        if (opening == FileOpening::Stored) continue;
         if (!questions.empty() && error.isEmpty()) {
-            if (!holdFile(given, &error)) {
-                notKept();
-                continue;
-            }
-            notOpened.push_back(
-                {uri, MakeAppError(0, localized(HandOverAskingKey), questions.front().messageText), true});
+            keepThenHold(std::move(given), uri, result, slot,
+                         MakeAppError(0, localized(HandOverAskingKey), questions.front().messageText));
+            continue;
+        }
+        if (opening == FileOpening::NotNow) {
+            keepThenHold(std::move(given), uri, result, slot,
+                         MakeAppError(0, localized(HandOverAfterPauseKey), localized(HandOverLeftToWindowKey)));
             continue;
         }
         // A question answered with cancel fails without an error: there is nothing to show, but
         // a start still hears why its file did not open.
         if (!error.isEmpty()) presentError(error);
         else error = MakeAppError(0, localized(HandOverDeclinedKey), file->get_parse_name());
-        notOpened.push_back({uri, error, false});
+        result->slots[slot] = FileNotOpened{uri, error, false};
     }
-    if (!starting) return notOpened;
-    if (!_controller->currentStorage()) {
-        _checkedInitialState = false;
-        checkInitialState();
-        return notOpened;
+    result->sealed = true;
+    if (starting) {
+        // A start whose files wait (or do not open) shows what a start without files shows
+        // meanwhile, and then says why.
+        if (!_controller->currentStorage()) {
+            _checkedInitialState = false;
+            checkInitialState();
+        } else {
+            finishStartWithFiles(storeWasEmpty);
+        }
     }
-    finishStartWithFiles(storeWasEmpty);
-    return notOpened;
+    result->finishIfDone();
 }
 
-bool TarnwickApplication::holdFile(HeldFile file, Error* error)
+void TarnwickApplication::keepThenHold(HeldFile file, const std::string& uri, std::shared_ptr<TakenFiles> taken,
+                                       size_t slot, Error leftToWindow)
 {
     // Safe with this program before whoever handed it over is answered, as the map of a file
-    // opened at once is: the original may go as soon as the answer does.
-    if (file.keptIn.empty() && !keptFiles().keep(file, !TwkDocumentController::isStoreMapFile(file.path), error))
-        return false;
-    // Stable: files of one start, and of starts begun at the same moment, keep their order.
-    const auto after = std::upper_bound(_heldFiles.begin(), _heldFiles.end(), file.givenAt,
-                                        [](int64_t givenAt, const HeldFile& held) { return givenAt < held.givenAt; });
-    _heldFiles.insert(after, std::move(file));
+    // opened at once is: the original may go as soon as the answer does. A file that cannot be
+    // kept until it opens is not taken: the start and the window say why.
+    ++taken->pending;
+    const bool copy = !TwkDocumentController::isStoreMapFile(file.path);
+    keeper().keep(std::move(file), copy,
+                  [this, uri, taken, slot, leftToWindow](HeldFile kept, bool isKept, const Error& failure) {
+                      Error error = failure;
+                      // What only a map built on this thread tells: refused now, as the import would.
+                      if (isKept && kept.checkOnMainThread && !keptFiles().checkKept(kept, &error)) {
+                          keptFiles().release(kept);
+                          isKept = false;
+                      }
+                      if (isKept) {
+                          const int64_t order = kept.givenAt;
+                          holdKeptFile(std::move(kept), order);
+                          taken->slots[slot] = FileNotOpened{uri, leftToWindow, true};
+                      } else {
+                          presentError(error);
+                          taken->slots[slot] = FileNotOpened{uri, error, false};
+                      }
+                      --taken->pending;
+                      taken->finishIfDone();
+                  });
+}
+
+void TarnwickApplication::holdKeptFile(HeldFile file, int64_t order)
+{
+    WaitingFile waiting;
+    waiting.file = std::move(file);
+    waiting.order = order;
+    // Stable: files of one moment keep their places, and files of one place their order of coming.
+    const auto after =
+        std::upper_bound(_heldFiles.begin(), _heldFiles.end(), waiting, [](const WaitingFile& a, const WaitingFile& b) {
+            return a.order != b.order ? a.order < b.order : a.file.place < b.file.place;
+        });
+    const std::string name = waiting.file.name;
+    _heldFiles.insert(after, std::move(waiting));
     showHeldFilesNotice();
+    // Kept as the program goes: the next start opens it.
+    if (quitUnderWay() || !_controller || _controller->isTerminated()) {
+        std::fprintf(stderr, "tarnwick: %s\n", localizedFormat(HandOverKeptKey, {name}).c_str());
+        return;
+    }
     resumeHeldWorkLater();
-    return true;
 }
 
 HeldFileStore& TarnwickApplication::keptFiles()
@@ -929,18 +1009,40 @@ HeldFileStore& TarnwickApplication::keptFiles()
     return *_keptFiles;
 }
 
+HeldFileKeeper& TarnwickApplication::keeper()
+{
+    if (!_keeper) _keeper = std::make_unique<HeldFileKeeper>(keptFiles());
+    return *_keeper;
+}
+
 void TarnwickApplication::recoverKeptFiles()
 {
     if (_keptFilesRecovered || !_ownsStore || !_controller) return;
     _keptFilesRecovered = true;
-    std::vector<HeldFile> recovered = keptFiles().recover().files;
-    // Before anything given to this run; in the order they were given to the run before.
+    HeldFileStore::Recovery recovery = keptFiles().recover();
+    // Before anything given to this run; in the order they were given to the runs before.
     int64_t order = std::numeric_limits<int64_t>::min();
-    for (HeldFile& file : recovered) {
-        file.givenAt = order++;
-        holdFile(std::move(file), nullptr);
+    for (HeldFile& file : recovery.files) holdKeptFile(std::move(file), order++);
+    // Said once the user pauses, as what the program raises of its own is.
+    ErrorDeferral deferral(*this, ErrorDeferral::Show::Later);
+    for (const HeldFileStore::SetAside& aside : recovery.setAside) {
+        std::string reason = aside.why;
+        if (!reason.empty()) reason += "\n\n";
+        reason += localizedFormat(HandOverSetAsideWhereKey, {aside.where});
+        presentError(MakeAppError(0, localizedFormat(HandOverSetAsideKey, {aside.name}), reason));
     }
 }
+
+namespace {
+
+// How a held file is named in what the window says: its file's name, or, for a copy whose record
+// was lost, what the record would have said.
+std::string heldFileName(const HeldFileStore::File& file)
+{
+    return file.damagedRecord ? file.name : std::filesystem::path(file.path).filename().string();
+}
+
+} // namespace
 
 void TarnwickApplication::showHeldFilesNotice()
 {
@@ -952,17 +1054,25 @@ void TarnwickApplication::showHeldFilesNotice()
         center.endStandingNotice(this);
         return;
     }
-    const HeldFile& next = _heldFiles.front();
-    const std::string name = std::filesystem::path(next.path).filename().string();
-    center.showStandingNotice(
-        this, localizedFormat(next.recovered ? HandOverRecoveredNoticeKey : HandOverHeldNoticeKey, {name}),
-        FeedbackStateInformation);
+    const WaitingFile& next = _heldFiles.front();
+    const char* key = next.retry == WaitingFile::Retry::MapSaved ? HandOverWaitsForMapKey
+        : next.retry == WaitingFile::Retry::Failure              ? HandOverWaitsAfterFailureKey
+        : next.file.recovered                                    ? HandOverRecoveredNoticeKey
+                                                                 : HandOverHeldNoticeKey;
+    center.showStandingNotice(this, localizedFormat(key, {heldFileName(next.file)}), FeedbackStateInformation);
 }
 
 void TarnwickApplication::resumeHeldWorkLater()
 {
     if (_heldWorkResumed.isPending()) return;
     _heldWorkResumed = QuietMoment::shared().performWhenQuiet([this] { resumeHeldWork(); });
+}
+
+void TarnwickApplication::retryHeldFilesLater(std::chrono::steady_clock::time_point when)
+{
+    const double seconds =
+        std::max(0.0, std::chrono::duration<double>(when - std::chrono::steady_clock::now()).count());
+    _heldFilesRetry = performAfterDelay(seconds, [this] { resumeHeldWorkLater(); });
 }
 
 void TarnwickApplication::resumeHeldWork()
@@ -976,7 +1086,10 @@ void TarnwickApplication::resumeHeldWork()
     if (_controller) _controller->userEditingMayHaveEnded();
     askAboutHeldFiles();
     // A quit under way names what is left as the program ends.
-    if (!_heldFiles.empty() && !quitUnderWay()) resumeHeldWorkLater();
+    if (_heldFiles.empty() || quitUnderWay()) return;
+    // A file that waits past the pause is looked at again once its while is over.
+    if (_heldFiles.front().retry != WaitingFile::Retry::None) retryHeldFilesLater(_heldFiles.front().retryAt);
+    else resumeHeldWorkLater();
 }
 
 void TarnwickApplication::openWhatWaitsBeforeQuit()
@@ -1013,46 +1126,115 @@ void TarnwickApplication::askAboutHeldFiles()
 
 void TarnwickApplication::openHeldFiles(bool atQuit)
 {
+    using FileOpening = TwkDocumentController::FileOpening;
+    using Retry = WaitingFile::Retry;
     _askingAboutHeldFiles = true;
     while (!_heldFiles.empty() && _controller && (atQuit ? acceptsCommands() && !_quitFromOutside : !quitUnderWay())) {
-        const HeldFile file = _heldFiles.front();
+        const auto now = std::chrono::steady_clock::now();
+        WaitingFile& first = _heldFiles.front();
+        if (first.retry != Retry::None) {
+            // At a quit it stays kept, and the next start tries again; the files after it wait
+            // behind it, in the order given.
+            if (atQuit || now < first.retryAt) break;
+            // Whether the map the user kept can be saved now is found without asking: the
+            // question comes again only with the file's own opening.
+            if (first.retry == Retry::MapSaved && !openMapSaved()) {
+                first.retryAt = now + std::chrono::seconds(MapSavedRetrySeconds);
+                break;
+            }
+        }
+        WaitingFile waiting = std::move(first);
         _heldFiles.pop_front();
+        HeldFile& file = waiting.file;
         // Its question, if it has one, says the rest.
         showHeldFilesNotice();
+        // Counted while it opens: an opening that ends the program, twice, sets the file aside.
+        keptFiles().noteOpening(file);
         Error error;
-        bool opened = false;
+        FileOpening opening = FileOpening::NotNow;
         {
             // Asked when the file's turn comes, not when the user pressed a key: the user may be
             // typing.
             AlertPanel::Unasked unasked;
-            opened = _controller->openDocumentWithContentsOfFile(file.path, &error, file.mapGuid, file.readFrom);
+            opening = _controller->openFile(file.path, &error, file.mapGuid, file.readFrom);
         }
+        const std::string name = heldFileName(file);
+        const auto waitAgain = [&](Retry retry, int seconds) {
+            keptFiles().noteOpeningEnded(file);
+            waiting.retry = retry;
+            waiting.retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            _heldFiles.push_front(std::move(waiting));
+            showHeldFilesNotice();
+        };
         // A quit that closed the question was no answer of the user's: the file stays kept for
         // the next start, or is asked about again if the quit is called off.
-        if (!opened && error.isEmpty() && quitUnderWay()) {
-            _heldFiles.push_front(file);
-            showHeldFilesNotice();
+        if (opening != FileOpening::Stored && opening != FileOpening::Failed && quitUnderWay()) {
+            waitAgain(Retry::None, 0);
             break;
         }
-        keptFiles().release(file);
-        if (!opened && !error.isEmpty()) presentError(error);
-        // A run before this one took it; the user may not remember: the log says where it came from.
-        if (opened && file.recovered)
-            FeedbackCenter::feedbackCenter().addItemWithTitle(
-                localizedFormat(HandOverRecoveredOpenedKey, {std::filesystem::path(file.path).filename().string()}),
-                file.name, FeedbackStateInformation);
+        if (opening == FileOpening::Stored || opening == FileOpening::Declined) {
+            // Its map is in the store, or the user said no: the program's copy goes.
+            keptFiles().release(file);
+            // A run before this one took it; the user may not remember: the log says where it came from.
+            if (opening == FileOpening::Stored && file.recovered)
+                FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverRecoveredOpenedKey, {name}),
+                                                                  file.name, FeedbackStateInformation);
+        } else if (opening == FileOpening::MapKept) {
+            // The user stays with the map that could not be saved: the file opens once it can be,
+            // or at the next start, and the window says so now.
+            waitAgain(Retry::MapSaved, MapSavedRetrySeconds);
+            FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverWaitsForMapKey, {name}),
+                                                              file.name, FeedbackStateWarning);
+            break;
+        } else if (opening == FileOpening::NotNow) {
+            waitAgain(Retry::Soon, SoonRetrySeconds);
+            break;
+        } else if (MindMapImporter::refusesContent(error)) {
+            // No import takes it, ever: given up with why. What the program kept of it is set aside
+            // where the user can find it, never deleted: the original may be gone.
+            const bool ownCopy = !file.keptIn.empty() && file.readFrom.rfind(file.keptIn + "/", 0) == 0;
+            const std::string where = ownCopy ? keptFiles().setAside(file) : std::string();
+            if (!ownCopy) keptFiles().release(file);
+            if (ownCopy && where.empty()) {
+                waitAgain(Retry::Failure, FailureRetrySeconds);
+                presentError(error);
+                break;
+            }
+            if (!where.empty()) error.failureReason += "\n\n" + localizedFormat(HandOverSetAsideWhereKey, {where});
+            presentError(error);
+        } else {
+            // What failed may pass (a full disk, a read error): the file stays kept, is tried again
+            // in a while and at the next start, and the user hears it once.
+            const bool firstFailure = waiting.retry != Retry::Failure;
+            waitAgain(Retry::Failure, FailureRetrySeconds);
+            if (firstFailure) {
+                error.failureReason += "\n\n" + localized(HandOverKeptToRetryKey);
+                presentError(error);
+                FeedbackCenter::feedbackCenter().addItemWithTitle(
+                    localizedFormat(HandOverWaitsAfterFailureKey, {name}), file.name, FeedbackStateWarning);
+            }
+            break;
+        }
         // The answer to one question was a key or a click: the next file waits for another moment.
         if (!atQuit && !QuietMoment::shared().isQuiet()) break;
     }
     _askingAboutHeldFiles = false;
+    showHeldFilesNotice();
+}
+
+bool TarnwickApplication::openMapSaved()
+{
+    EditorDocument* document = _controller ? _controller->singletonDocument() : nullptr;
+    return !document || document->commitEditor();
 }
 
 void TarnwickApplication::sayHeldFilesLeft()
 {
     _heldWorkResumed.cancel();
+    _heldFilesRetry.cancel();
     if (_heldFiles.empty()) return;
     std::vector<std::string> names;
-    for (const HeldFile& file : std::exchange(_heldFiles, {})) names.push_back(file.name);
+    for (const WaitingFile& waiting : std::exchange(_heldFiles, {})) names.push_back(waiting.file.name);
     showHeldFilesNotice();
     std::fprintf(stderr, "tarnwick: %s\n", localizedFormat(HandOverKeptKey, {joinedNames(names)}).c_str());
 }

@@ -4,10 +4,12 @@
 #include "Editor/ApplicationHandOver.h"
 #include "Editor/CheckboxMenuHandler.h"
 #include "Editor/DeviceLinkServices.h"
+#include "Editor/HeldFileKeeper.h"
 #include "Editor/HeldFileStore.h"
 #include "Editor/MainMenu.h"
 #include "Editor/ShellCommandPrompts.h"
 #include "Editor/TwkDocumentController.h"
+#include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QuietMoment.h"
 
@@ -135,33 +137,57 @@ private:
         bool asked = false;
     };
     // A file whose opening waits for the user, kept where it is safe meanwhile: it is asked about,
-    // and opened or not as the user says, at the user's pause. Files are asked about in the order
-    // given (the start's time on the monotonic clock), whichever start reached this program first.
+    // and opened or not as the user says, at the user's pause. Files are opened in the order given
+    // (the start's time on the boot's clock, then the file's place in its start), whichever start
+    // reached this program first; those a run before this one left come first.
     using HeldFile = HeldFileStore::File;
+    struct WaitingFile {
+        HeldFile file;
+        // Where it goes among the others: the time it was given, then its place.
+        int64_t order = 0;
+        // Why it waits past the user's pause: the user kept the open map, which could not be
+        // saved (it opens once that map is saved), or its opening failed for what may pass (a
+        // full disk). Tried again a while later.
+        // Soon: there was nothing to open it in, or another question was up.
+        enum class Retry { None, MapSaved, Failure, Soon } retry = Retry::None;
+        std::chrono::steady_clock::time_point retryAt;
+    };
+    // What one call for files answers, once every file of it is opened, kept or refused.
+    using FilesTaken = std::function<void(std::vector<FileNotOpened> notOpened)>;
     // Where every road of files to open meets: the start's own command line, a later start's
-    // hand-over and any other sender of the application's Open. Answers the files not opened;
-    // mapGuids gives the GUID a file's new map gets, by address, and a map of that GUID already
+    // hand-over and any other sender of the application's Open. Answers the files not opened
+    // (taken: at once, or once those that wait are kept safe); mapGuids gives the GUID a file's
+    // new map gets, by address (a fresh one where none is given), and a map of that GUID already
     // in the store is opened instead (a start that hands its files over again after the running
     // program went away finds what that program stored).
-    std::vector<FileNotOpened> takeFiles(const type_vec_files& files,
-                                         const std::map<std::string, std::string>& mapGuids, int64_t givenAt);
+    void takeFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids, int64_t givenAt,
+                   FilesTaken taken);
     // Later starts' hand-overs are taken once the start has opened its own files or first map.
     void serveHandOvers();
-    std::optional<std::vector<HandOverFailure>> takeHandOver(const std::vector<std::string>& uris,
-                                                             GVariant* platformData);
+    bool takeHandOver(const std::vector<std::string>& uris, GVariant* platformData, HandOverService::Answer answer);
     // Nothing is asked while the files are opened: the questions come afterwards.
-    std::vector<FileNotOpened> openFiles(const type_vec_files& files,
-                                         const std::map<std::string, std::string>& mapGuids, int64_t givenAt);
-    // Keeps the file safe, then holds it; false, with why, when it cannot be kept (it is not
-    // taken then).
-    bool holdFile(HeldFile file, Error* error);
-    // The files a run before this one kept and did not open: held again, to open at the pause.
+    void openFiles(const type_vec_files& files, const std::map<std::string, std::string>& mapGuids, int64_t givenAt,
+                   FilesTaken taken);
+    // Keeps the file safe (on a thread of its own), then holds it; what whoever handed it over is
+    // told of it goes to slot once it is kept or known not to be.
+    struct TakenFiles;
+    void keepThenHold(HeldFile file, const std::string& uri, std::shared_ptr<TakenFiles> taken, size_t slot,
+                      Error leftToWindow);
+    // Holds a kept file, in its place among those that wait.
+    void holdKeptFile(HeldFile file, int64_t order);
+    // The files a run before this one kept and did not open: held again, to open at the pause
+    // before anything this run is given.
     void recoverKeptFiles();
     HeldFileStore& keptFiles();
+    HeldFileKeeper& keeper();
     // The window says what waits for as long as anything does.
     void showHeldFilesNotice();
     // Asks about the held files, or opens them, one at a time, at a quiet moment (QuietMoment).
     void askAboutHeldFiles();
+    // The first file waits for a while past the pause (WaitingFile::Retry): it is looked at again then.
+    void retryHeldFilesLater(std::chrono::steady_clock::time_point when);
+    // The open map is saved, or has nothing to save, or there is none: found without asking.
+    bool openMapSaved();
     // Opens the held files in order, asking where a file needs it; at a quit, all of them, as long
     // as nothing ends the program meanwhile.
     void openHeldFiles(bool atQuit);
@@ -241,8 +267,10 @@ private:
     int _errorDeferrals = 0;
     bool _showingDeferredErrors = false;
     QuietMoment::Wait _deferredErrorsShown;
-    std::deque<HeldFile> _heldFiles;
+    std::deque<WaitingFile> _heldFiles;
     std::optional<HeldFileStore> _keptFiles;
+    std::unique_ptr<HeldFileKeeper> _keeper;
+    DelayedPerform _heldFilesRetry;
     bool _keptFilesRecovered = false;
     bool _askingAboutHeldFiles = false;
     // The dialogs that run their own loop; when the last one ends, held files go on.
