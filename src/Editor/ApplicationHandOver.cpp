@@ -404,10 +404,11 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
         if (take) {
             std::vector<HandOverFailure> answered;
             bool answeredNow = false;
-            if (take(request.uris, request.platformData, [&](std::vector<HandOverFailure> notOpened) {
-                    answered = std::move(notOpened);
-                    answeredNow = true;
-                }) &&
+            if (take(request.uris, request.platformData,
+                     [&](std::vector<HandOverFailure> notOpened) {
+                         answered = std::move(notOpened);
+                         answeredNow = true;
+                     }) &&
                 answeredNow)
                 taken = std::move(answered);
         }

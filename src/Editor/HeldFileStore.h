@@ -43,8 +43,7 @@ public:
     struct File {
         File() = default;
         File(std::string path, std::string name, std::string mapGuid = {}, int64_t givenAt = 0, int place = 0)
-            : path(std::move(path)), name(std::move(name)), mapGuid(std::move(mapGuid)), givenAt(givenAt),
-              place(place)
+            : path(std::move(path)), name(std::move(name)), mapGuid(std::move(mapGuid)), givenAt(givenAt), place(place)
         {
         }
 

@@ -44,11 +44,8 @@ TEST(HeldFileKeeperTest, EachFileIsToldOnTheMainLoopInTheOrderAskedAndNeverWithi
         bool kept;
     };
     const std::vector<Row> rows = {
-        {"large.opml", large, true},
-        {"small.opml", outline("Small"), true},
-        {"garbage.mm", "no map at all", false},
-        {"gone.opml", "", false},
-        {"last.opml", outline("Last"), true},
+        {"large.opml", large, true}, {"small.opml", outline("Small"), true}, {"garbage.mm", "no map at all", false},
+        {"gone.opml", "", false},    {"last.opml", outline("Last"), true},
     };
     HeldFileKeeper keeper(HeldFileStore(home.file("Handed Over")));
     std::vector<Told> told;

@@ -846,8 +846,7 @@ bool TarnwickApplication::takeHandOver(const std::vector<std::string>& uris, GVa
         takeFiles(files, mapGuids, givenAt, [answer = std::move(answer)](std::vector<FileNotOpened> notOpened) {
             std::vector<HandOverFailure> failures;
             for (const FileNotOpened& file : notOpened)
-                failures.push_back(
-                    {file.uri, file.error.localizedDescription, file.error.failureReason, file.asked});
+                failures.push_back({file.uri, file.error.localizedDescription, file.error.failureReason, file.asked});
             answer(std::move(failures));
         });
     }
@@ -1210,8 +1209,8 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
             if (firstFailure) {
                 error.failureReason += "\n\n" + localized(HandOverKeptToRetryKey);
                 presentError(error);
-                FeedbackCenter::feedbackCenter().addItemWithTitle(
-                    localizedFormat(HandOverWaitsAfterFailureKey, {name}), file.name, FeedbackStateWarning);
+                FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverWaitsAfterFailureKey, {name}),
+                                                                  file.name, FeedbackStateWarning);
             }
             break;
         }
