@@ -18,10 +18,13 @@
 #include <poppler.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -869,6 +872,88 @@ void WindowManagedProgramTest::SetUp()
     if (IsSkipped() || HasFatalFailure()) return;
     windowManager = std::make_unique<WindowManager>();
     ASSERT_EQ(windowManager->failure(), "");
+}
+
+// ---- HandOverSessionTest ----
+
+std::vector<StoredMap> HandOverSessionTest::maps() const
+{
+    return readStoreIndex(home).value_or(std::vector<StoredMap>{});
+}
+
+std::string HandOverSessionTest::storedId(const std::string& name) const
+{
+    for (const StoredMap& map : maps())
+        if (map.name == name) return map.id;
+    return {};
+}
+
+size_t HandOverSessionTest::mapsNamed(const std::string& name) const
+{
+    const std::vector<StoredMap> all = maps();
+    return size_t(std::count_if(all.begin(), all.end(), [&](const StoredMap& map) { return map.name == name; }));
+}
+
+bool HandOverSessionTest::holds(const std::string& name, const std::string& text) const
+{
+    const std::string id = storedId(name);
+    const std::vector<std::string> topics =
+        id.empty() ? std::vector<std::string>{} : readMapTopics(home, id).value_or(std::vector<std::string>{});
+    return std::find(topics.begin(), topics.end(), text) != topics.end();
+}
+
+::testing::AssertionResult HandOverSessionTest::eventuallyHolds(const std::string& name, const std::string& text) const
+{
+    return eventually([&] { return holds(name, text); }, "'" + text + "' stored in the map " + name);
+}
+
+::testing::AssertionResult HandOverSessionTest::handOver(const std::vector<std::string>& files, int status,
+                                                         std::string* log) const
+{
+    RunningApplication start(home, *bus, {}, files);
+    const std::optional<int> ended = start.waitForExit();
+    if (log) *log = start.log();
+    if (ended != status)
+        return ::testing::AssertionFailure()
+            << "the start ended with " << ended.value_or(-1) << ", not " << status << ":\n"
+            << start.log();
+    return ::testing::AssertionSuccess();
+}
+
+// ---- SmallFileSystem ----
+
+SmallFileSystem::SmallFileSystem(const std::string& folder, const std::string& size) : _folder(folder)
+{
+    const std::string before = folder + ".before";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::rename(folder, before, ec);
+    std::filesystem::create_directories(folder, ec);
+    _mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    if (_mounted) std::filesystem::copy(before, folder, std::filesystem::copy_options::recursive, ec);
+    std::filesystem::remove_all(before, ec);
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (_mounted) ::umount2(_folder.c_str(), MNT_DETACH);
+}
+
+bool SmallFileSystem::fill()
+{
+    const std::string path = _folder + "/.filler-" + std::to_string(_fillers++);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::vector<char> block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
+    const bool full = errno == ENOSPC;
+    if (fd >= 0) ::close(fd);
+    return full;
+}
+
+void SmallFileSystem::freeSpace()
+{
+    for (int filler = 0; filler < _fillers; ++filler)
+        ::unlink((_folder + "/.filler-" + std::to_string(filler)).c_str());
 }
 
 UnlockedKeyring::UnlockedKeyring(const ApplicationHome& home, const SessionBus& bus) : _bus(bus.address())

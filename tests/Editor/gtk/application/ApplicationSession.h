@@ -264,6 +264,26 @@ protected:
     std::unique_ptr<UnlockedKeyring> keyring;
 };
 
+// A small file system mounted over a folder, which keeps what the folder held, and filled on
+// demand: each fill takes whatever room is left. Mounting takes the administrator.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const std::string& size);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return _mounted; }
+    // true once a write is refused for want of room.
+    bool fill();
+    void freeSpace();
+
+private:
+    std::string _folder;
+    bool _mounted = false;
+    int _fillers = 0;
+};
+
 // A native map with its central topic selected, as a phone or another computer put it on a cloud.
 // An OPML file of a map whose central topic is the title, with one child, "First".
 std::string outlineDocument(const std::string& title);
@@ -288,3 +308,22 @@ struct PdfContents {
     std::string firstPageText;
 };
 std::optional<PdfContents> readPdf(const std::string& path);
+
+// The fixture of the whole-program tests that hand files over to a running program by a later
+// start, reading back what its store holds.
+class HandOverSessionTest : public WindowManagedProgramTest {
+protected:
+    std::vector<StoredMap> maps() const;
+    // The first stored map of that name; empty when there is none.
+    std::string storedId(const std::string& name) const;
+    size_t mapsNamed(const std::string& name) const;
+    // Whether the first stored map of that name has a topic of that text.
+    bool holds(const std::string& name, const std::string& text) const;
+    ::testing::AssertionResult eventuallyHolds(const std::string& name, const std::string& text) const;
+    // A later start given the files hands them over and ends with that status: 5 when they are
+    // left to the window. Its standard output and error go to log.
+    ::testing::AssertionResult handOver(const std::vector<std::string>& files, int status = 5,
+                                        std::string* log = nullptr) const;
+
+    ApplicationHome home;
+};

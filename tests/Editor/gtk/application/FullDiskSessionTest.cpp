@@ -7,16 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,53 +18,6 @@ constexpr const char* WelcomeTitle = "Welcome";
 constexpr const char* UnnamedTitle = "Unnamed Map";
 constexpr const char* MapNotSaved = "The map \u201CWelcome\u201D could not be saved.";
 constexpr const char* DiskFull = "No space left on device.";
-
-// A small file system mounted over a folder, which keeps what the folder held, and filled on
-// demand: each fill takes whatever room is left.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const std::string& folder, const std::string& size) : _folder(folder)
-    {
-        const std::string before = folder + ".before";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        fs::rename(folder, before, ec);
-        fs::create_directories(folder, ec);
-        _mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-        if (_mounted) fs::copy(before, folder, fs::copy_options::recursive, ec);
-        fs::remove_all(before, ec);
-    }
-    ~SmallFileSystem()
-    {
-        if (_mounted) ::umount2(_folder.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool mounted() const { return _mounted; }
-
-    // true once a write is refused for want of room.
-    bool fill()
-    {
-        const std::string path = _folder + "/.filler-" + std::to_string(_fillers++);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const std::vector<char> block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
-        const bool full = errno == ENOSPC;
-        if (fd >= 0) ::close(fd);
-        return full;
-    }
-    void freeSpace()
-    {
-        for (int filler = 0; filler < _fillers; ++filler)
-            ::unlink((_folder + "/.filler-" + std::to_string(filler)).c_str());
-    }
-
-private:
-    std::string _folder;
-    bool _mounted = false;
-    int _fillers = 0;
-};
 
 bool holds(const std::vector<std::string>& texts, const std::string& text)
 {

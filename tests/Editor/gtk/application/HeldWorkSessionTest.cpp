@@ -21,36 +21,8 @@ constexpr const char* WelcomeTitle = "Welcome";
 // tests give it; long enough for xdotool's keys to count as typing on.
 constexpr const char* QuietSeconds = "TARNWICK_QUIET_SECONDS=0.6";
 
-class HeldWorkSessionTest : public WindowManagedProgramTest {
+class HeldWorkSessionTest : public HandOverSessionTest {
 protected:
-    std::vector<StoredMap> maps() { return readStoreIndex(home).value_or(std::vector<StoredMap>{}); }
-
-    std::string storedId(const std::string& name)
-    {
-        for (const StoredMap& map : maps())
-            if (map.name == name) return map.id;
-        return {};
-    }
-
-    size_t mapsNamed(const std::string& name)
-    {
-        const std::vector<StoredMap> all = maps();
-        return size_t(std::count_if(all.begin(), all.end(), [&](const StoredMap& map) { return map.name == name; }));
-    }
-
-    bool holds(const std::string& name, const std::string& text)
-    {
-        const std::string id = storedId(name);
-        const std::vector<std::string> topics =
-            id.empty() ? std::vector<std::string>{} : readMapTopics(home, id).value_or(std::vector<std::string>{});
-        return std::find(topics.begin(), topics.end(), text) != topics.end();
-    }
-
-    ::testing::AssertionResult eventuallyHolds(const std::string& name, const std::string& text)
-    {
-        return eventually([&] { return holds(name, text); }, "'" + text + "' stored in the map " + name);
-    }
-
     // A new child of the selected topic, typed, ended and saved: it stays selected.
     ::testing::AssertionResult addTopic(RunningApplication& application, const std::string& title,
                                         const std::string& text)
@@ -59,19 +31,6 @@ protected:
         if (auto ended = application.pressKeys(title, {"Return", "ctrl+s"}); !ended) return ended;
         return eventuallyHolds(title, text);
     }
-
-    // A later start hands the file over and ends, leaving it to the window.
-    ::testing::AssertionResult handOver(const std::string& file)
-    {
-        RunningApplication start(home, *bus, {}, {file});
-        const std::optional<int> status = start.waitForExit();
-        if (status != 5)
-            return ::testing::AssertionFailure() << "the start ended with " << status.value_or(-1) << ":\n"
-                                                 << start.log();
-        return ::testing::AssertionSuccess();
-    }
-
-    ApplicationHome home;
 };
 
 } // namespace
@@ -132,7 +91,7 @@ TEST_F(HeldWorkSessionTest, AMenuOpenHoldsAHandedOverFileAndItsItemActsOnTheMapI
         const std::string opens = "Other " + std::to_string(n);
         const std::string file = home.file(opens + ".opml");
         writeTestFile(file, outlineDocument(opens));
-        ASSERT_TRUE(handOver(file));
+        ASSERT_TRUE(handOver({file}));
         std::this_thread::sleep_for(2s);
         EXPECT_TRUE(application.hasWindow(title)) << "the map the menu was opened over is still open";
         ASSERT_TRUE(application.click(item));
@@ -166,7 +125,7 @@ TEST_F(HeldWorkSessionTest, WhatIsTypedRightAfterTheUsersOverwriteIsKeptAtQuit)
     std::filesystem::copy_file(home.mapFile(storedId(WelcomeTitle)), copy);
     ASSERT_TRUE(addTopic(application, WelcomeTitle, "Newer"));
 
-    ASSERT_TRUE(handOver(copy));
+    ASSERT_TRUE(handOver({copy}));
     Element overwrite;
     ASSERT_TRUE(application.waitFor(ATSPI_ROLE_PUSH_BUTTON, "Overwrite", &overwrite)) << "the question";
     ASSERT_TRUE(eventually(
@@ -197,7 +156,7 @@ TEST_F(HeldWorkSessionTest, AFileHandedOverOpensAfterItsOriginalIsRemoved)
     const std::string file = home.file("Passing.opml");
     writeTestFile(file, outlineDocument("Passing"));
     ASSERT_TRUE(beginChildTopic(application, WelcomeTitle, "Typing"));
-    ASSERT_TRUE(handOver(file));
+    ASSERT_TRUE(handOver({file}));
     std::filesystem::remove(file);
     ASSERT_TRUE(application.pressKeys(WelcomeTitle, {"Return"}));
     ASSERT_TRUE(application.waitForWindow("Passing")) << application.log();
@@ -232,8 +191,8 @@ TEST_F(HeldWorkSessionTest, FilesHeldWhenASignalEndsTheProgramOpenAtTheNextStart
                 "the window"))
                 << application.log();
             ASSERT_TRUE(beginChildTopic(application, title, "hello " + suffix));
-            ASSERT_TRUE(handOver(mindFile));
-            ASSERT_TRUE(handOver(outlineFile));
+            ASSERT_TRUE(handOver({mindFile}));
+            ASSERT_TRUE(handOver({outlineFile}));
             application.sendSignal(signal);
             const std::optional<int> status = application.waitForExit();
             ASSERT_TRUE(status.has_value());
