@@ -170,6 +170,15 @@ protected:
         return std::nullopt;
     }
 
+    // Clicks OK on the alert that says the text, once it shows, and waits until it is gone.
+    static ::testing::AssertionResult answerAlert(RunningApplication& application, const std::string& text)
+    {
+        if (auto shown = eventually([&] { return alertWith(application, text).has_value(); }, text); !shown)
+            return shown << "\n" << application.log();
+        if (auto clicked = application.click(ATSPI_ROLE_PUSH_BUTTON, "OK"); !clicked) return clicked;
+        return eventually([&] { return !alertWith(application, text); }, "the alert to go");
+    }
+
     static ::testing::AssertionResult killed(RunningApplication& application)
     {
         application.sendSignal(SIGKILL);
@@ -391,7 +400,7 @@ TEST_F(HeldFilesSessionTest, AStartGivenWhatNoImportTakesIsToldWhyAndNothingIsKe
         const char* reason;
     };
     const Row rows[] = {
-        {"no map inside", broken, "TODO"},
+        {"no map inside", broken, "The file is not a map in a format that can be imported."},
         {"a named pipe", pipe, "named pipe"},
         {"a folder", folder, "folder"},
     };
@@ -400,20 +409,23 @@ TEST_F(HeldFilesSessionTest, AStartGivenWhatNoImportTakesIsToldWhyAndNothingIsKe
     ASSERT_TRUE(application->waitForWindow(WelcomeTitle)) << application->log();
     for (const bool busy : {true, false}) {
         SCOPED_TRACE(busy ? "typing" : "idle");
-        if (busy) {
-            ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing"));
-        }
         for (const Row& row : rows) {
             SCOPED_TRACE(row.what);
+            if (busy) {
+                ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing"));
+            }
             std::string log;
             EXPECT_TRUE(handOver({row.path}, 3, &log));
             EXPECT_NE(log.find(row.reason), std::string::npos) << log;
             EXPECT_NE(log.find("Not opened:"), std::string::npos) << log;
             EXPECT_EQ(log.find("No such file or directory"), std::string::npos) << log;
             EXPECT_TRUE(keptFiles().empty()) << ::testing::PrintToString(keptFiles());
-        }
-        if (busy) {
-            ASSERT_TRUE(application->pressKeys(WelcomeTitle, {"Escape"}));
+            if (busy) {
+                ASSERT_TRUE(application->pressKeys(WelcomeTitle, {"Escape"}));
+            }
+            // The window says it too, once the user pauses.
+            ASSERT_TRUE(answerAlert(
+                *application, "\u201C" + fs::path(row.path).filename().string() + "\u201D could not be imported."));
         }
     }
     EXPECT_TRUE(keptFiles().empty()) << ::testing::PrintToString(keptFiles());
