@@ -36,6 +36,9 @@ constexpr const char* WelcomeTitle = "Welcome";
 // xdotool's keys to count as typing on.
 constexpr const char* QuietSeconds = "TARNWICK_QUIET_SECONDS=0.6";
 constexpr const char* KeptForNextStart = "Kept to open at the next start";
+// What a start opens of the files kept comes after its start-up and its first pause, which a busy
+// machine stretches to many seconds.
+constexpr auto OpenedByTheNextStart = 60s;
 
 // The calling thread's own mount namespace, private from the machine's, for as long as the object
 // lives: what the test mounts is seen by the programs it starts (they inherit the namespace of the
@@ -208,6 +211,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
             ASSERT_TRUE(handOver({file}));
             fs::remove(file);
             ASSERT_TRUE(killed(application));
+            ASSERT_TRUE(mapsOfOutline(fs::path(file).stem()).empty()) << "opened before the kill";
             const std::vector<std::string> kept = keptFiles();
             ASSERT_EQ(kept.size(), 1u);
             ASSERT_FALSE(copyIn(kept.front()).empty()) << "the copy stays";
@@ -246,7 +250,6 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
              const std::vector<std::string> kept = keptFiles();
              ASSERT_EQ(kept.size(), 1u);
              EXPECT_FALSE(copyIn(kept.front()).empty()) << "the copy stays";
-             EXPECT_EQ(mapsOfOutline("held").size(), 0u);
 
              // The quit asks about the map again; the user lets its edit go.
              ASSERT_TRUE(application.pressKeys(title, {"ctrl+q"}));
@@ -254,6 +257,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
              ASSERT_EQ(application.waitForExit(), 0) << application.log();
              EXPECT_NE(application.log().find(KeptForNextStart), std::string::npos) << application.log();
              EXPECT_NE(application.log().find("held.opml"), std::string::npos) << application.log();
+             EXPECT_TRUE(mapsOfOutline("held").empty()) << "opened before the next start";
              map.letGo();
          }},
         {"an import the full disk refuses", "keptmap",
@@ -300,13 +304,12 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
         const std::string file = home.file(std::string(row.topic) + ".opml");
         writeTestFile(file, outlineDocument(row.topic));
         ASSERT_NO_FATAL_FAILURE(row.leave(*application, title, file));
-        ASSERT_EQ(mapsOfOutline(row.topic).size(), 0u) << "opened before the next start";
 
         application.reset();
         application = start();
         std::vector<StoredMap> stored;
         ASSERT_TRUE(eventually([&] { return (stored = mapsOfOutline(row.topic)).size() == 1 && keptFiles().empty(); },
-                               "the map stored and its copy let go"))
+                               "the map stored and its copy let go", OpenedByTheNextStart))
             << ::testing::PrintToString(keptFiles()) << "\n"
             << application->log();
         // Once, whatever comes after.
@@ -372,7 +375,7 @@ TEST_F(HeldFilesSessionTest, TheFilesOfOneStartOpenInTheOrderGivenAfterAKill)
                        return mapsNamed(title) == 1;
                    });
         },
-        "all six stored, nothing kept"))
+        "all six stored, nothing kept", OpenedByTheNextStart))
         << application->log();
     std::vector<std::string> order;
     for (const StoredMap& map : maps())
