@@ -647,10 +647,12 @@ TwkDocumentController::FileOpening TwkDocumentController::openFile(const std::st
         return FileOpening::Failed;
     }
     // A folder, a named pipe or a device is refused as what it is, before the user is asked
-    // anything for it: the system's own code for these would call an existing pipe missing.
+    // anything for it: the system's own code for these would call an existing pipe missing. A
+    // file whose map is stored already needs nothing of the file.
     const std::string& source = readFrom.empty() ? path : readFrom;
+    const bool stored = MindMapStore::isValidMindMapGuid(mapGuid) && store->mindMapByGuid(mapGuid);
     Error examined;
-    if (!examineRegularFile(source, &examined)) {
+    if (!stored && !examineRegularFile(source, &examined)) {
         setError(error, ErrorAlert::importFailure(examined, path));
         return FileOpening::Failed;
     }

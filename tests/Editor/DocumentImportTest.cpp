@@ -261,6 +261,7 @@ TEST_F(DocumentImportTest, EachOpeningOfAFileEndsAsTheStoreShowsIt)
         {"no map in it", NothingOpen, noise, NoQuestion, Failed, 0, false, "", noMap},
         {"a map file of the store", NothingOpen, mapPath(GuidA), NoQuestion, Stored, 0, false, GuidA},
         {"handed over again once stored", NothingOpen, tree, NoQuestion, Stored, 0, false, GuidA, "", GuidA},
+        {"stored, its copy gone since", NothingOpen, gone, NoQuestion, Stored, 0, false, GuidA, "", GuidA},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
