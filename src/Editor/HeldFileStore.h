@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,12 +40,14 @@ public:
     // The openings of a file begun and not ended (the program crashed or was killed meanwhile)
     // after which it is set aside instead of opened again.
     static constexpr int MaximumUnendedOpenings = 2;
+    // The code, in the application's domain, of a file that could not be kept for a failure of
+    // the program's own folder: its reason names the folder and the system's reason.
+    static constexpr int64_t KeepFailedErrorCode = 48;
 
     struct File {
         File() = default;
         File(std::string path, std::string name, std::string mapGuid = {}, int64_t givenAt = 0, int place = 0)
-            : path(std::move(path)), name(std::move(name)), mapGuid(std::move(mapGuid)), givenAt(givenAt),
-              place(place)
+            : path(std::move(path)), name(std::move(name)), mapGuid(std::move(mapGuid)), givenAt(givenAt), place(place)
         {
         }
 
@@ -129,5 +132,11 @@ public:
     std::string setAside(const File& file);
 
 private:
+    // A folder of a file kept here, directly inside folder().
+    bool isOwnEntry(const std::string& keptIn) const;
+    bool writeRecord(const File& file, Error* error) const;
+    // The file an entry keeps; nothing when it keeps none any more.
+    std::optional<File> readEntry(const std::string& keptIn) const;
+
     std::string _folder;
 };
