@@ -119,6 +119,8 @@ public:
     // For a file kept with checkOnMainThread: whether an import takes its copy, with the import's
     // reason when not. Reads and converts, writes nothing.
     bool checkKept(const File& file, Error* error = nullptr) const;
+    // What the runs before this one left. An entry that a keep() under way on another thread is
+    // making is waited for rather than taken for one never finished.
     Recovery recover();
     // Before an opening of a kept file begins, and once it ended with the file still kept: a
     // program that crashes or is killed while it opens the file finds it counted at its next

@@ -218,7 +218,8 @@ TEST_F(HeldFileStoreTest, AFileThatCannotBeKeptIsRefusedWithWhyAndLeavesNothing)
     HeldFileStore store(keptFolder());
 
     // A full disk: the copy cannot be written.
-    HeldFileStore::File big = given("big.opml", std::string(4096, 'x'));
+    const std::string bigOutline = "<opml><body><outline text=\"" + std::string(4096, 'x') + "\"/></body></opml>";
+    HeldFileStore::File big = given("big.opml", bigOutline);
     Error full;
     {
         ScopedFileSizeLimit limit(10);
@@ -229,7 +230,7 @@ TEST_F(HeldFileStoreTest, AFileThatCannotBeKeptIsRefusedWithWhyAndLeavesNothing)
     EXPECT_NE(full.failureReason.find(keptFolder()), std::string::npos) << full.failureReason;
     EXPECT_FALSE(MindMapImporter::refusesContent(full));
     EXPECT_EQ(entries(), 0u) << "nothing half kept";
-    EXPECT_EQ(readTestFile(big.path), std::string(4096, 'x')) << "the original is untouched";
+    EXPECT_EQ(readTestFile(big.path), bigOutline) << "the original is untouched";
     // Nowhere to keep anything: nothing is promised.
     HeldFileStore::File file = given("any.opml", "x");
     EXPECT_FALSE(HeldFileStore({}).keep(file, true));
@@ -252,7 +253,7 @@ TEST_F(HeldFileStoreTest, AFileThatCannotBeKeptIsRefusedWithWhyAndLeavesNothing)
 TEST_F(HeldFileStoreTest, ADamagedRecordKeepsItsCopyAndOneLeadingOutLeadsNowhere)
 {
     HeldFileStore store(keptFolder());
-    HeldFileStore::File good = given("good.opml", "<opml/>", 5);
+    HeldFileStore::File good = given("good.opml", "<opml><body/></opml>", 5);
     ASSERT_TRUE(store.keep(good, true));
     const std::string whole = readTestFile(good.keptIn + "/record.plist");
     const std::string guidNamed = "0123456789ABCDEF01234567";
