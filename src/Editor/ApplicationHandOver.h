@@ -66,8 +66,7 @@ public:
     // held by them. An answer that comes after the service went, or after the start left the
     // bus, is dropped.
     using Answer = std::function<void(std::vector<HandOverFailure> notOpened)>;
-    using Receiver =
-        std::function<bool(const std::vector<std::string>& uris, GVariant* platformData, Answer answer)>;
+    using Receiver = std::function<bool(const std::vector<std::string>& uris, GVariant* platformData, Answer answer)>;
 
     HandOverService(GDBusConnection* connection, const std::string& objectPath);
     // A hand-over not yet taken is answered as one of an owner that is going away.
