@@ -280,7 +280,6 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
             request.answer = answer;
             reply(sender, request);
         }
-        current.clear();
         waiting.clear();
     }
 
@@ -407,20 +406,12 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
             return;
         }
         request.answer = Answer::Taking;
-        request.take = ++takes;
+        const uint64_t takeNumber = request.take = ++takes;
         current = sender;
-        struct Take {
-            std::weak_ptr<State> state;
-            std::string sender;
-            uint64_t number = 0;
-            bool answered = false;
-        };
-        const auto take = std::make_shared<Take>(Take{weak_from_this(), sender, request.take});
-        // Copies of the answer share one take: the first call counts.
-        const HandOverService::Answer answer = [take](std::vector<HandOverFailure> notOpened) {
-            if (std::exchange(take->answered, true)) return;
-            if (std::shared_ptr<State> state = take->state.lock())
-                state->taken(take->sender, take->number, std::move(notOpened));
+        // The first call counts: the request is no longer being taken after it.
+        const HandOverService::Answer answer = [self = weak_from_this(), sender,
+                                                number = takeNumber](std::vector<HandOverFailure> notOpened) {
+            if (std::shared_ptr<State> state = self.lock()) state->taken(sender, number, std::move(notOpened));
         };
         // The receiver's own copies: an answer given during the call may forget the request,
         // whose files the receiver still reads.
@@ -434,7 +425,7 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
         // Answered during the call (a start that left meanwhile is forgotten then), or being taken
         // and answered later.
         if (accepted || found == requests.end() || found->second.answer != Answer::Taking ||
-            found->second.take != take->number)
+            found->second.take != takeNumber)
             return;
         Request& after = found->second;
         // Not now: the start may withdraw meanwhile.
