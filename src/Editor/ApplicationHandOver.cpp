@@ -4,6 +4,7 @@
 #include "platform/MainLoop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -176,6 +177,9 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
         unsigned watch = 0;
         // The start left the bus while its files were claimed or taken.
         bool gone = false;
+        // The receiver's call whose answer is awaited: a call that said "not now" has no answer
+        // to come, and the files are handed to the receiver again under a new number.
+        uint64_t take = 0;
     };
     // What the bus answered to the two questions asked before a start's files are taken.
     struct ClaimAnswers {
@@ -197,6 +201,7 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
     // up on its call; a unique name is never given twice.
     std::map<std::string, Request> requests;
     std::deque<std::string> waiting;
+    uint64_t takes = 0;
     DelayedPerform pump;
 
     ~State()
@@ -262,13 +267,17 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
         releaseName(connection, request.claim);
     }
 
+    // Also files being taken: their answer, when it comes, finds nobody to tell. Their claim stays
+    // held until this program leaves the bus, as they may be stored in part, and a start that
+    // withdrew them would say they were not opened.
     void answerUnanswered(Answer answer)
     {
         for (auto& [sender, request] : requests) {
-            // Files being taken are answered for once they are.
-            if (request.answer != Answer::Waiting && request.answer != Answer::Claiming) continue;
+            if (request.answer != Answer::Waiting && request.answer != Answer::Claiming &&
+                request.answer != Answer::Taking)
+                continue;
+            if (request.answer != Answer::Taking) releaseClaim(request);
             request.answer = answer;
-            releaseClaim(request);
             reply(sender, request);
         }
         waiting.clear();
@@ -374,8 +383,7 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
 
     void claimed(const std::string& sender, const ClaimAnswers& answers)
     {
-        // The receiver may run loops of its own (a question), in which a later start asks, the
-        // start leaves, or the program goes.
+        // The program may go while the receiver runs; what follows the call still needs the state.
         const std::shared_ptr<State> keep = shared_from_this();
         current.clear();
         auto found = requests.find(sender);
@@ -398,39 +406,48 @@ struct HandOverService::State : std::enable_shared_from_this<State> {
             return;
         }
         request.answer = Answer::Taking;
+        const uint64_t takeNumber = request.take = ++takes;
         current = sender;
-        const Receiver take = receiver;
-        std::optional<std::vector<HandOverFailure>> taken;
-        if (take) {
-            std::vector<HandOverFailure> answered;
-            bool answeredNow = false;
-            if (take(request.uris, request.platformData,
-                     [&](std::vector<HandOverFailure> notOpened) {
-                         answered = std::move(notOpened);
-                         answeredNow = true;
-                     }) &&
-                answeredNow)
-                taken = std::move(answered);
-        }
-        current.clear();
+        // The first call counts: the request is no longer being taken after it.
+        const HandOverService::Answer answer = [self = weak_from_this(), sender,
+                                                number = takeNumber](std::vector<HandOverFailure> notOpened) {
+            if (std::shared_ptr<State> state = self.lock()) state->taken(sender, number, std::move(notOpened));
+        };
+        // The receiver's own copies: an answer given during the call may forget the request,
+        // whose files the receiver still reads.
+        const std::vector<std::string> uris = request.uris;
+        using Platform = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+        const Platform platformData(request.platformData ? g_variant_ref(request.platformData) : nullptr,
+                                    &g_variant_unref);
+        const Receiver receive = receiver;
+        const bool accepted = receive && receive(uris, platformData.get(), answer);
         found = requests.find(sender);
-        if (found == requests.end()) {
-            schedulePump(0);
+        // Answered during the call (a start that left meanwhile is forgotten then), or being taken
+        // and answered later.
+        if (accepted || found == requests.end() || found->second.answer != Answer::Taking ||
+            found->second.take != takeNumber)
             return;
-        }
         Request& after = found->second;
-        if (!taken) {
-            after.answer = Answer::Waiting;
-            releaseClaim(after);
-            if (after.gone) forget(sender);
-            schedulePump(StartupWait::PollSeconds);
-            return;
-        }
-        after.answer = Answer::Taken;
-        after.notOpened = *taken;
-        reply(sender, after);
+        // Not now: the start may withdraw meanwhile.
+        current.clear();
+        after.answer = Answer::Waiting;
         releaseClaim(after);
         if (after.gone) forget(sender);
+        schedulePump(StartupWait::PollSeconds);
+    }
+
+    void taken(const std::string& sender, uint64_t take, std::vector<HandOverFailure> notOpened)
+    {
+        auto found = requests.find(sender);
+        // Answered as the program went, or after the receiver said "not now".
+        if (found == requests.end() || found->second.answer != Answer::Taking || found->second.take != take) return;
+        Request& request = found->second;
+        current.clear();
+        request.answer = Answer::Taken;
+        request.notOpened = std::move(notOpened);
+        reply(sender, request);
+        releaseClaim(request);
+        if (request.gone) forget(sender);
         else std::erase(waiting, sender);
         pumpNow();
     }

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // The openings of a file begun and not ended (the program crashed or was killed meanwhile)
     // after which it is set aside instead of opened again.
     static constexpr int MaximumUnendedOpenings = 2;
+    // The code, in the application's domain, of a file that could not be kept for a failure of
+    // the program's own folder: its reason names the folder and the system's reason.
+    static constexpr int64_t KeepFailedErrorCode = 48;
 
     struct File {
         File() = default;
@@ -115,6 +119,8 @@ public:
     // For a file kept with checkOnMainThread: whether an import takes its copy, with the import's
     // reason when not. Reads and converts, writes nothing.
     bool checkKept(const File& file, Error* error = nullptr) const;
+    // What the runs before this one left. An entry that a keep() under way on another thread is
+    // making is waited for rather than taken for one never finished.
     Recovery recover();
     // Before an opening of a kept file begins, and once it ended with the file still kept: a
     // program that crashes or is killed while it opens the file finds it counted at its next
@@ -128,5 +134,11 @@ public:
     std::string setAside(const File& file);
 
 private:
+    // A folder of a file kept here, directly inside folder().
+    bool isOwnEntry(const std::string& keptIn) const;
+    bool writeRecord(const File& file, Error* error) const;
+    // The file an entry keeps; nothing when it keeps none any more.
+    std::optional<File> readEntry(const std::string& keptIn) const;
+
     std::string _folder;
 };

@@ -631,47 +631,70 @@ bool TwkDocumentController::isStoreMapFile(const std::string& path)
 bool TwkDocumentController::openDocumentWithContentsOfFile(const std::string& path, Error* error,
                                                            const std::string& mapGuid, const std::string& readFrom)
 {
-    if (!_singletonDocument) return false;
-    const std::string& source = readFrom.empty() ? path : readFrom;
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec))
-        return setError(error,
-                        ErrorAlert::importFailure(
-                            Error{PosixErrorDomain, fs::is_directory(source, ec) ? EISDIR : ENOENT, {}, {}}, path));
-    // Staying with a map that cannot be saved is the user's own answer: no error to show.
-    if (!commitEditorBeforeLeaving()) return false;
-    if (source == path && isStoreMapFile(path)) {
-        if (!openLocalMindMapOnGuid(fs::path(path).stem().string()))
-            return setError(error, MakeAppError(AppErrors::OpenFromFinder));
-        _host.verifySingletonDocumentVisible();
-        return true;
-    }
-    if (!importDocumentWithContentsOfFile(path, error, mapGuid, readFrom)) return false;
-    _host.verifySingletonDocumentVisible();
-    return true;
+    return openFile(path, error, mapGuid, readFrom) == FileOpening::Stored;
 }
 
 TwkDocumentController::FileOpening TwkDocumentController::openFile(const std::string& path, Error* error,
                                                                    const std::string& mapGuid,
                                                                    const std::string& readFrom)
 {
-    Error failure;
-    if (openDocumentWithContentsOfFile(path, &failure, mapGuid, readFrom)) return FileOpening::Stored;
-    if (failure.isEmpty()) return FileOpening::Declined;
-    setError(error, failure);
-    return FileOpening::Failed;
+    // A second question under the one that is up would be answered first, and the road that asked
+    // the first would then find another map open: the file waits for the first answer.
+    if (!_singletonDocument || _asking) return FileOpening::NotNow;
+    MindMapStore* store = MindMapStore::mindMapStoreInstance();
+    if (!store) {
+        setError(error, ErrorAlert::importFailure(MakeAppError(0, {}, localized(NoStoreReasonKey)), path));
+        return FileOpening::Failed;
+    }
+    // A folder, a named pipe or a device is refused as what it is, before the user is asked
+    // anything for it: the system's own code for these would call an existing pipe missing. A
+    // file whose map is stored already needs nothing of the file.
+    const std::string& source = readFrom.empty() ? path : readFrom;
+    const bool stored = MindMapStore::isValidMindMapGuid(mapGuid) && store->mindMapByGuid(mapGuid);
+    Error examined;
+    if (!stored && !examineRegularFile(source, &examined)) {
+        setError(error, ErrorAlert::importFailure(examined, path));
+        return FileOpening::Failed;
+    }
+    // Staying with a map that cannot be saved is the user's own answer: no error to show.
+    if (!commitEditorBeforeLeaving()) return FileOpening::MapKept;
+    // The question ran its own loop: the document may have been let go meanwhile.
+    if (!_singletonDocument) return FileOpening::NotNow;
+    if (source == path && isStoreMapFile(path)) {
+        if (!openLocalMindMapOnGuid(fs::path(path).stem().string())) {
+            setError(error, MakeAppError(AppErrors::OpenFromFinder));
+            return FileOpening::Failed;
+        }
+        _host.verifySingletonDocumentVisible();
+        return FileOpening::Stored;
+    }
+    // A file handed over again, once the program that stored it went away before it could say
+    // so, opens the map it made instead of being read a second time.
+    if (MindMapStore::isValidMindMapGuid(mapGuid) && openLocalMindMapOnGuid(mapGuid)) {
+        _host.verifySingletonDocumentVisible();
+        return FileOpening::Stored;
+    }
+    const FileOpening opening = importCommitted(path, error, mapGuid, readFrom);
+    if (opening == FileOpening::Stored) _host.verifySingletonDocumentVisible();
+    return opening;
 }
 
 bool TwkDocumentController::importDocumentWithContentsOfFile(const std::string& path, Error* error,
                                                              const std::string& mapGuid, const std::string& readFrom)
 {
-    MindMapStore* store = MindMapStore::mindMapStoreInstance();
-    if (!store) return setError(error, MakeAppError(AppErrors::OpenFromFinder));
+    if (!MindMapStore::mindMapStoreInstance())
+        return setError(error, ErrorAlert::importFailure(MakeAppError(0, {}, localized(NoStoreReasonKey)), path));
     // Nothing is imported for a map that would not open.
     if (!commitEditorBeforeLeaving()) return false;
+    return importCommitted(path, error, mapGuid, readFrom) == FileOpening::Stored;
+}
+
+TwkDocumentController::FileOpening TwkDocumentController::importCommitted(const std::string& path, Error* error,
+                                                                          const std::string& mapGuid,
+                                                                          const std::string& readFrom)
+{
     // Whatever the file holds, the importer decides (a text too large by its size, before it is
-    // read), and asks before a map of the store is overwritten; an answer of cancel leaves the
-    // error empty.
+    // read), and asks before a map of the store is overwritten.
     // With no map open, a map the import builds is built in the document's own: it opens without
     // the file just written being read back.
     MindMapStore::ImportTarget target;
@@ -679,17 +702,24 @@ bool TwkDocumentController::importDocumentWithContentsOfFile(const std::string& 
     target.guid = mapGuid;
     Error failure;
     MindMapInfoItem* item = MindMapImporter::importMindMapFromFile(path, nullptr, &failure, &target, readFrom);
-    // Several files may fail in one go: each failure names its own file, never the one the store
-    // was writing.
     if (!item) {
-        if (!failure.isEmpty()) setError(error, ErrorAlert::importFailure(failure, path));
-        return false;
+        if (target.declined) return FileOpening::Declined;
+        // Several files may fail in one go: each failure names its own file, never the one the
+        // store was writing. A caller that keeps the file until it is stored hears why even from
+        // an importer that said nothing.
+        setError(error, ErrorAlert::importFailure(failure, path));
+        return FileOpening::Failed;
     }
-    if (!target.filled) return openLocalMindMapOnGuid(item->guid());
+    // The map is in the store from here on, whether it opens or not: a failure to show it is
+    // said by the opening itself.
+    if (!target.filled) {
+        openLocalMindMapOnGuid(item->guid());
+        return FileOpening::Stored;
+    }
     _singletonDocument->expectLoadedMindMap(item->guid());
-    const bool opened = openLocalMindMapOnGuid(item->guid());
+    openLocalMindMapOnGuid(item->guid());
     _singletonDocument->expectLoadedMindMap({});
-    return opened;
+    return FileOpening::Stored;
 }
 
 bool TwkDocumentController::commitEditorForQuit()

@@ -77,6 +77,8 @@ public:
     static constexpr const char* ImportDirectoryKey = "import.default-directory";
     static constexpr const char* ImportPanelTitleKey = "import_menu_import";
     static constexpr const char* ImportPdfPanelTitleKey = "action_import_pdf_bookmarks";
+    // Why nothing can be imported when the store could not be made.
+    static constexpr const char* NoStoreReasonKey = "map_import_no_store_reason";
     static constexpr const char* QuitCommitConsequenceKey = "quit_commit_error_consequence";
     static constexpr const char* QuitCommitTryAgainKey = "quit_commit_try_again";
     static constexpr const char* QuitWithoutSavingKey = "quit_commit_quit_without_saving";
@@ -267,6 +269,9 @@ private:
     // there.
     void reportUnreadableFiles();
     void afterChangingMindMap();
+    // The import once the open map is committed: Stored, Declined or Failed (with the error).
+    FileOpening importCommitted(const std::string& path, Error* error, const std::string& mapGuid,
+                                const std::string& readFrom);
     enum class Leaving { Quit, Switch };
     bool commitEditorOrAsk(Leaving leaving);
     // The document is about to let go of the map: what could not be written is lost, and said.

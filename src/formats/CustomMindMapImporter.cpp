@@ -35,7 +35,12 @@ MindMapNode* CustomMindMapImporter::handleNodeElement(pugi::xml_node, MindMapNod
 
 unsigned CustomMindMapImporter::xmlParseOptions() const
 {
-    return pugi::parse_default;
+    return DefaultParseOptions;
+}
+
+bool CustomMindMapImporter::readTopicsBelow(pugi::xml_node container)
+{
+    return container && readNodeElements(container, nullptr);
 }
 
 MindMapNode* CustomMindMapImporter::addTopic(MindMapNode* parentNode)
@@ -82,6 +87,27 @@ bool CustomMindMapImporter::readNodeElements(pugi::xml_node container, MindMapNo
         if (MindMapNode* node = handleNodeElement(element, parent)) addChildren(element, node);
     }
     return true;
+}
+
+// The refusals below are those importMindMapFromData() makes, in its order, with the texts it
+// gives; a refusal that one of them no longer makes would let a file through that no import takes.
+bool CustomMindMapImporter::screenData(const MindMapData& data, unsigned parseOptions,
+                                       pugi::xml_node (*topicContainer)(pugi::xml_node root),
+                                       const char* nodeElementName, Error* error)
+{
+    if (data.empty()) return true;
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(data.data(), data.size(), parseOptions, pugi::encoding_auto);
+    if (!parsed) return setError(error, DocumentDamage::parseError(parsed, data.data(), data.size()));
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node container = topicContainer(root);
+    if (!container) {
+        return setError(error,
+                        MakeAppError(ForeignDocumentErrorCode, localized("map_import_error"),
+                                     localizedFormat("map_import_foreign_root_reason", {root.name()})));
+    }
+    return TopicDepthLimit::acceptsLevelsBelow(-1, nestedLevels(container, nodeElementName), error);
 }
 
 bool CustomMindMapImporter::importMindMapFromData(const MindMapData& data, Error* error)

@@ -29,6 +29,15 @@ public:
     // clears it.
     bool importMindMapFromData(const MindMapData& data, Error* error = nullptr);
 
+    // Finds on the data alone, making no topic and touching no map, what importMindMapFromData()
+    // refuses before it makes the first topic (and after that it refuses nothing): XML that is
+    // not well-formed, a document without the element that holds the format's topics
+    // (topicContainer answers a null element), topics nested deeper than the limit; with the same
+    // error. Empty data is left to the caller: true. Safe on any thread.
+    static bool screenData(const MindMapData& data, unsigned parseOptions,
+                           pugi::xml_node (*topicContainer)(pugi::xml_node root), const char* nodeElementName,
+                           Error* error = nullptr);
+
     // Where new topics are made (the layout places them afterwards).
     Point center() const { return _center; }
 
@@ -36,6 +45,9 @@ protected:
     // Reads the topics of the document's root element (a null element for a document without
     // one); false when the document is not of the format. false in the base.
     virtual bool handleRootElement(pugi::xml_node root);
+    // Reads the topics below the container the format keeps them in, or none: the document is not
+    // of the format.
+    bool readTopicsBelow(pugi::xml_node container);
     // Makes the topic of the element under the parent (nullptr for a central theme) and returns
     // it; its child topics are read afterwards by readNodeElements. nullptr skips the element
     // with its subtree; the base does that.
@@ -45,6 +57,7 @@ protected:
     // The XML parser's options: the predefined entities and character references are read, a
     // document type declaration is skipped unread; white-space-only texts are dropped.
     virtual unsigned xmlParseOptions() const;
+    static constexpr unsigned DefaultParseOptions = pugi::parse_default;
 
     // A topic at the importer's point, linked to the parent.
     MindMapNode* addTopic(MindMapNode* parentNode);

@@ -231,15 +231,24 @@ bool FreemindMindMapImporter::isHtmlDocument(std::string_view text)
     return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
 }
 
+pugi::xml_node FreemindMindMapImporter::topicContainer(pugi::xml_node root)
+{
+    return root && std::strcmp(root.name(), "map") == 0 ? root : pugi::xml_node();
+}
+
+bool FreemindMindMapImporter::screenData(const MindMapData& data, Error* error)
+{
+    return CustomMindMapImporter::screenData(data, ParseOptions, &topicContainer, "node", error);
+}
+
 bool FreemindMindMapImporter::handleRootElement(pugi::xml_node root)
 {
-    if (!root || std::strcmp(root.name(), "map") != 0) return false;
-    return readNodeElements(root, nullptr);
+    return readTopicsBelow(topicContainer(root));
 }
 
 unsigned FreemindMindMapImporter::xmlParseOptions() const
 {
-    return CustomMindMapImporter::xmlParseOptions() | pugi::parse_ws_pcdata;
+    return ParseOptions;
 }
 
 MindMapNode* FreemindMindMapImporter::handleNodeElement(pugi::xml_node element, MindMapNode* parentNode)

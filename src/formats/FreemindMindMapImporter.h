@@ -16,6 +16,14 @@ public:
     using CustomMindMapImporter::CustomMindMapImporter;
 
     static constexpr const char* UnnamedText = "unnamed";
+    // White space between inline elements of rich content separates words.
+    static constexpr unsigned ParseOptions = DefaultParseOptions | pugi::parse_ws_pcdata;
+
+    // The root when it is "map", else a null element.
+    static pugi::xml_node topicContainer(pugi::xml_node root);
+    // What importMindMapFromData() refuses the data for, found without a map (screenData): safe on
+    // any thread.
+    static bool screenData(const MindMapData& data, Error* error = nullptr);
 
     // The text of a rich content element: the text of its "html" > "body" as plain lines, read
     // the way an HTML reader shows it. Every block (a paragraph, a list item, a "br", any element
@@ -33,7 +41,6 @@ protected:
     bool handleRootElement(pugi::xml_node root) override;
     MindMapNode* handleNodeElement(pugi::xml_node element, MindMapNode* parentNode) override;
     const char* nodeElementName() const override { return "node"; }
-    // White space between inline elements of rich content separates words.
     unsigned xmlParseOptions() const override;
 
     void handleRichContent(pugi::xml_node richContent, MindMapNode* node);

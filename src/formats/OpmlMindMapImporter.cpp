@@ -2,12 +2,19 @@
 
 #include "MindMaps/MindMapNode.h"
 
+pugi::xml_node OpmlMindMapImporter::topicContainer(pugi::xml_node root)
+{
+    return root ? root.child("body") : pugi::xml_node();
+}
+
+bool OpmlMindMapImporter::screenData(const MindMapData& data, Error* error)
+{
+    return CustomMindMapImporter::screenData(data, DefaultParseOptions, &topicContainer, "outline", error);
+}
+
 bool OpmlMindMapImporter::handleRootElement(pugi::xml_node root)
 {
-    if (!root) return false;
-    pugi::xml_node body = root.child("body");
-    if (!body) return false;
-    return readNodeElements(body, nullptr);
+    return readTopicsBelow(topicContainer(root));
 }
 
 MindMapNode* OpmlMindMapImporter::handleNodeElement(pugi::xml_node element, MindMapNode* parentNode)

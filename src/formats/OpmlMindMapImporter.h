@@ -12,6 +12,12 @@ public:
 
     static constexpr const char* UnnamedText = "unnamed";
 
+    // "body", or a null element for a document without it (or without a root).
+    static pugi::xml_node topicContainer(pugi::xml_node root);
+    // What importMindMapFromData() refuses the data for, found without a map (screenData): safe on
+    // any thread.
+    static bool screenData(const MindMapData& data, Error* error = nullptr);
+
 protected:
     // false without a root element or without "body"; a "body" without outlines gives an empty
     // map.

@@ -2,9 +2,13 @@
 
 #include "MindMaps/CommandPrompts.h"
 #include "MindMaps/MindMap.h"
+#include "MindMaps/TopicDepthLimit.h"
+#include "Utils/AppErrors.h"
 #include "Utils/ModalAlert.h"
 #include "Utils/StandardButtons.h"
 #include "Utils/StringUtils.h"
+#include "formats/CustomMindMapImporter.h"
+#include "formats/DocumentDamage.h"
 #include "formats/DocumentLimits.h"
 #include "formats/MindMapConverter.h"
 #include "formats/MindMapFile.h"
@@ -12,6 +16,7 @@
 #include "formats/PdfDocumentReader.h"
 #include "formats/PlainTextImporter.h"
 #include "formats/TwkxDataExtractor.h"
+#include "formats/UnzipArchive.h"
 #include "platform/FileUtils.h"
 #include "platform/Localizer.h"
 #include "store/CustomImageStore.h"
@@ -36,11 +41,13 @@ bool isBinaryPropertyList(const MindMapData& data)
     return data.size() >= length && std::equal(BinaryPropertyListMagic, BinaryPropertyListMagic + length, data.begin());
 }
 
-constexpr int64_t ImportErrorCode = 42;
+// The readers of the foreign formats refuse what a file holds with the import's own code.
+static_assert(CustomMindMapImporter::ForeignDocumentErrorCode == MindMapImporter::ImportErrorCode);
+static_assert(PlainTextImporter::RefusedErrorCode == MindMapImporter::ImportErrorCode);
 
-bool importFailed(Error* error, const std::string& reasonKey)
+bool importFailed(Error* error, const std::string& reasonKey, int64_t code = MindMapImporter::ImportErrorCode)
 {
-    return setError(error, MakeAppError(ImportErrorCode, localized("map_import_error"), localized(reasonKey)));
+    return setError(error, MakeAppError(code, localized("map_import_error"), localized(reasonKey)));
 }
 
 // The binary form of the older document has no root element to be recognised by: it is read
@@ -63,57 +70,73 @@ struct ImportDocument {
     std::string guid;
 };
 
+// The ways a file goes before the store reads it: by its name (a PDF, a text), by its first bytes
+// (the older binary document), or as a document of its own.
+enum class Road { Pdf, Text, BinaryPropertyList, Document };
+
+Road roadOf(const MindMapData& data, const std::string& fileName)
+{
+    if (lowercased(std::filesystem::path(fileName).extension().string()) == ".pdf") return Road::Pdf;
+    if (MindMapImporter::isTextFileName(fileName)) return Road::Text;
+    if (isBinaryPropertyList(data)) return Road::BinaryPropertyList;
+    return Road::Document;
+}
+
+// Whether a document is one the import hands on to the store: within the document limits and of
+// a format the import takes. The extractor has then read it.
+bool acceptsDocument(const MindMapData& data, TwkxDataExtractor& extractor, Error* error)
+{
+    // A container past the archive limits, or topics nested too deeply, are refused with the
+    // limit they pass rather than as a format that cannot be imported.
+    if (!DocumentLimits::acceptsData(data, error)) return false;
+    if (!extractor.readFromData(data, TwkxDataExtractor::RecognizeForeignFormats))
+        return importFailed(error, "map_import_unknown_format_reason");
+    switch (extractor.format()) {
+    case 1: // the older property-list document
+    case 2:
+    case 4: // OPML
+    case 5: // FreeMind
+        return true;
+    default:
+        return importFailed(error, "map_import_unknown_format_reason");
+    }
+}
+
 std::optional<ImportDocument> importDocument(const MindMapData& data, const std::string& fileName, Error* error)
 {
-    const std::string extension = lowercased(std::filesystem::path(fileName).extension().string());
-    if (extension == ".pdf") {
+    const Road road = roadOf(data, fileName);
+    if (road == Road::Pdf) {
         MindMapData native = PdfConverter::twkxDataFromPdf(data, fileName, false);
         if (native.empty()) {
             // A missing PDF module is no fault of the file: the user is told what is missing.
             const std::string unavailable = PdfDocumentReader::unavailableReason();
             if (!unavailable.empty())
                 setError(error,
-                         MakeAppError(ImportErrorCode, localized("map_import_error"),
+                         MakeAppError(MindMapImporter::PdfSupportMissingErrorCode, localized("map_import_error"),
                                       localizedFormat("map_import_pdf_support_missing_reason", {unavailable})));
             else importFailed(error, "map_import_unreadable_pdf_reason");
             return std::nullopt;
         }
         return ImportDocument{std::move(native), {}};
     }
-    if (MindMapImporter::isTextFileName(fileName)) {
+    if (road == Road::Text) {
         if (!PlainTextImporter::acceptsTextSize(data.size(), error)) return std::nullopt;
         MindMapData native = MindMapConverter::twkxDataFromUTF8Data(data, error);
         if (native.empty()) return std::nullopt;
         return ImportDocument{std::move(native), {}};
     }
-    if (isBinaryPropertyList(data)) {
+    if (road == Road::BinaryPropertyList) {
         MindMapData native = nativeFromBinaryPropertyList(data, error);
         if (native.empty()) return std::nullopt;
         return ImportDocument{std::move(native), {}};
     }
-    // A container past the archive limits, or topics nested too deeply, are refused with the
-    // limit they pass rather than as a format that cannot be imported.
-    if (!DocumentLimits::acceptsData(data, error)) return std::nullopt;
     TwkxDataExtractor extractor;
-    if (!extractor.readFromData(data, TwkxDataExtractor::RecognizeForeignFormats)) {
-        importFailed(error, "map_import_unknown_format_reason");
-        return std::nullopt;
-    }
-    switch (extractor.format()) {
-    case 1: // the older property-list document
-    case 4: // OPML
-    case 5: // FreeMind
-        return ImportDocument{data, {}};
-    case 2: {
-        std::string guid = extractor.loadedGuid();
-        // A GUID that could not name a map file is no identity to keep.
-        if (!MindMapStore::isValidMindMapGuid(guid)) guid.clear();
-        return ImportDocument{data, std::move(guid)};
-    }
-    default:
-        importFailed(error, "map_import_unknown_format_reason");
-        return std::nullopt;
-    }
+    if (!acceptsDocument(data, extractor, error)) return std::nullopt;
+    if (extractor.format() != 2) return ImportDocument{data, {}};
+    std::string guid = extractor.loadedGuid();
+    // A GUID that could not name a map file is no identity to keep.
+    if (!MindMapStore::isValidMindMapGuid(guid)) guid.clear();
+    return ImportDocument{data, std::move(guid)};
 }
 
 // Several files may be asked about one after the other, a file handed over long after it was
@@ -151,13 +174,57 @@ MindMapInfoItem* MindMapImporter::importMindMapFromData(const MindMapData& data,
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    importFailed(error, "map_import_out_of_memory_reason");
+    importFailed(error, "map_import_out_of_memory_reason", OutOfMemoryErrorCode);
     return nullptr;
+}
+
+bool MindMapImporter::screenImportedData(const MindMapData& data, const std::string& fileName, Error* error,
+                                         bool* conclusive)
+{
+    if (conclusive) *conclusive = true;
+    if (data.empty()) return importFailed(error, "map_import_unknown_format_reason");
+    const auto inconclusive = [conclusive] {
+        if (conclusive) *conclusive = false;
+        return true;
+    };
+    try {
+        switch (roadOf(data, fileName)) {
+        case Road::Pdf:
+        case Road::BinaryPropertyList:
+            return inconclusive();
+        case Road::Text:
+            return PlainTextImporter::acceptsTextSize(data.size(), error) && inconclusive();
+        case Road::Document:
+            break;
+        }
+        TwkxDataExtractor extractor;
+        if (!acceptsDocument(data, extractor, error)) return false;
+    } catch (const std::bad_alloc&) {
+        return inconclusive();
+    } catch (const std::length_error&) {
+        return inconclusive();
+    }
+    return MindMapStore::screenImportData(data, error, conclusive);
+}
+
+bool MindMapImporter::checkImportable(const MindMapData& data, const std::string& fileName, Error* error)
+{
+    if (data.empty()) return importFailed(error, "map_import_unknown_format_reason");
+    try {
+        std::optional<ImportDocument> document = importDocument(data, fileName, error);
+        return document && MindMapStore::checkImportData(document->data, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return importFailed(error, "map_import_out_of_memory_reason", OutOfMemoryErrorCode);
 }
 
 bool MindMapImporter::refusesContent(const Error& error)
 {
-    return error.domain == TarnwickErrorDomain && error.code == ImportErrorCode;
+    if (error.domain == DocumentDamage::ErrorDomain || isTooLargeToRead(error)) return true;
+    if (error.domain != TarnwickErrorDomain) return false;
+    return error.code == ImportErrorCode || error.code == TopicDepthLimit::RefusedErrorCode ||
+        error.code == UnzipArchive::RefusedErrorCode || error.code == AppErrors::PropertyListMapUnreadable.code;
 }
 
 bool MindMapImporter::isTextFileName(const std::string& fileName)
@@ -174,7 +241,7 @@ MindMapInfoItem* MindMapImporter::importMindMapFromFile(const std::string& path,
     try {
         data = readImportedFile(readFrom.empty() ? path : readFrom, isTextFileName(path), error);
     } catch (const std::bad_alloc&) {
-        importFailed(error, "map_import_out_of_memory_reason");
+        importFailed(error, "map_import_out_of_memory_reason", OutOfMemoryErrorCode);
     }
     if (!data) return nullptr;
     return importMindMapFromData(*data, path, folder, error, target);

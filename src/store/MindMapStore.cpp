@@ -12,7 +12,10 @@
 #include "Utils/HexEncoding.h"
 #include "Utils/PathValidation.h"
 #include "Utils/StringUtils.h"
+#include "formats/FreemindMindMapImporter.h"
 #include "formats/MindMapConverter.h"
+#include "formats/MindMapFormatDetector.h"
+#include "formats/OpmlMindMapImporter.h"
 #include "formats/PlainTextImporter.h"
 #include "formats/TwkxArchiveReader.h"
 #include "formats/TwkxDataExtractor.h"
@@ -428,11 +431,9 @@ MindMapInfoItem* MindMapStore::duplicateMindMap(MindMapInfoItem* mindMap, Error*
 
 namespace {
 
-constexpr int64_t ImportErrorCode = 42;
-
-bool importFailed(Error* error, const std::string& reasonKey)
+bool importFailed(Error* error, const std::string& reasonKey, int64_t code = MindMapImporter::ImportErrorCode)
 {
-    return setError(error, MakeAppError(ImportErrorCode, localized("map_import_error"), localized(reasonKey)));
+    return setError(error, MakeAppError(code, localized("map_import_error"), localized(reasonKey)));
 }
 
 // Reading a file builds a whole map in memory. Running out of memory there must end as a refused
@@ -444,7 +445,7 @@ template <typename Work> auto withinMemory(Error* error, Work&& work) -> decltyp
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    importFailed(error, "map_import_out_of_memory_reason");
+    importFailed(error, "map_import_out_of_memory_reason", MindMapImporter::OutOfMemoryErrorCode);
     return {};
 }
 
@@ -651,7 +652,9 @@ std::optional<MindMapData> unpackedDocument(const MindMapData& data, Error* erro
     if (document) return document;
     // A container beyond the archive limits says which; any other holds no document.
     if (refusal.isEmpty()) importFailed(error, "map_import_no_document_reason");
-    else setError(error, MakeAppError(ImportErrorCode, localized("map_import_error"), refusal.failureReason));
+    else
+        setError(error,
+                 MakeAppError(MindMapImporter::ImportErrorCode, localized("map_import_error"), refusal.failureReason));
     return std::nullopt;
 }
 
@@ -724,6 +727,85 @@ MindMapInfoItem* MindMapStore::importMindMapData(const MindMapData& data, int32_
     }
     if (hasPKZIPSignature(data)) importCustomImages(data, skipped);
     return item;
+}
+
+namespace {
+
+// The format a document (not a container) is read in by the import: its foreign formats by their
+// reader, any other as a native document.
+int32_t importedFormat(const MindMapData& document)
+{
+    return MindMapFormatDetector().detectMindMapFormat(document);
+}
+
+// What assureTarnwickXDataFormat() refuses the document for, told without reading a map.
+bool screenDocument(const MindMapData& document, Error* error, bool& conclusive)
+{
+    switch (importedFormat(document)) {
+    case int32_t(MindMapReadFormat::Native): {
+        TwkxDataExtractor extractor;
+        if (extractor.readFromData(document, TwkxDataExtractor::MeasureTopicLevels))
+            return TopicDepthLimit::acceptsLevels(extractor.topicLevels(), error);
+        // Only reading the map tells what is wrong with it.
+        conclusive = false;
+        return true;
+    }
+    case int32_t(MindMapReadFormat::Opml):
+        return OpmlMindMapImporter::screenData(document, error);
+    case int32_t(MindMapReadFormat::FreeMind):
+        return FreemindMindMapImporter::screenData(document, error);
+    case int32_t(MindMapReadFormat::PropertyList):
+        conclusive = false;
+        return true;
+    default:
+        return importFailed(error, "map_import_unknown_format_reason");
+    }
+}
+
+} // namespace
+
+// The road importMindMapData() takes with the data, step by step, up to where it writes: a
+// refusal here that the import does not make (or the other way round) would keep a file the
+// import refuses, or refuse one it takes.
+bool MindMapStore::screenImportData(const MindMapData& data, Error* error, bool* conclusive)
+{
+    bool sure = true;
+    bool accepted = true;
+    try {
+        if (data.empty()) {
+            accepted = importFailed(error, "map_import_unknown_format_reason");
+        } else if (!hasPKZIPSignature(data)) {
+            accepted = screenDocument(data, error, sure);
+        } else {
+            std::optional<MindMapData> document = unpackedDocument(data, error);
+            accepted = document && screenDocument(*document, error, sure);
+        }
+    } catch (const std::bad_alloc&) {
+        accepted = true;
+        sure = false;
+    } catch (const std::length_error&) {
+        accepted = true;
+        sure = false;
+    }
+    if (conclusive) *conclusive = sure;
+    return accepted;
+}
+
+bool MindMapStore::checkImportData(const MindMapData& data, Error* error)
+{
+    if (data.empty()) return importFailed(error, "map_import_unknown_format_reason");
+    return withinMemory(error, [&] {
+        if (!hasPKZIPSignature(data)) {
+            const int32_t format = MindMap::detectMindMapFormat(data);
+            if (isForeignFormat(format)) {
+                MindMap mindMap(CustomImageStore::localImageStore());
+                return readForImport(mindMap, data, {}, format, error);
+            }
+            return assureTarnwickXDataFormat(data, {}, error).has_value();
+        }
+        std::optional<MindMapData> document = unpackedDocument(data, error);
+        return document && assureTarnwickXDataFormat(*document, {}, error).has_value();
+    });
 }
 
 MindMapInfoItem* MindMapStore::importMindMap(const MindMapData& data, const std::string& guid, Error* error,

@@ -151,6 +151,14 @@ public:
     // a file gets a fresh one instead.
     MindMapInfoItem* importMindMap(const MindMapData& data, const std::string& guid, Error* error = nullptr,
                                    std::vector<std::string>* skipped = nullptr);
+    // What importMindMap() finds of the data before it writes anything: false, with the error the
+    // import gives, when it would refuse the data for what it holds. screenImportData() tells it
+    // without reading a map and touches no shared state, so it is safe on any thread; *conclusive
+    // is false where only reading a map can tell (the older document, running out of memory).
+    // checkImportData() reads the data as the import does: main thread only. Neither needs a
+    // started store or writes anything.
+    static bool screenImportData(const MindMapData& data, Error* error, bool* conclusive);
+    static bool checkImportData(const MindMapData& data, Error* error = nullptr);
     // A file's content as importMindMap() takes it; a file named ".txt" that is no other format
     // reads as plain text.
     MindMapInfoItem* importMindMapFile(const std::string& path, Error* error = nullptr,
@@ -290,8 +298,8 @@ private:
     // Native data of any readable format, under the GUID; nothing, with the reader's error, when
     // it reads as none. Data no format claims is read in the format given as undetectedFormat
     // (0: none).
-    std::optional<MindMapData> assureTarnwickXDataFormat(const MindMapData& data, const std::string& guid,
-                                                         Error* error = nullptr, int32_t undetectedFormat = 0);
+    static std::optional<MindMapData> assureTarnwickXDataFormat(const MindMapData& data, const std::string& guid,
+                                                                Error* error = nullptr, int32_t undetectedFormat = 0);
     MindMapInfoItem* importMindMapData(const MindMapData& data, int32_t undetectedFormat, Error* error,
                                        std::vector<std::string>* skipped, ImportTarget* target = nullptr);
     // A map in a foreign format read and written as a native document straight into the new item's

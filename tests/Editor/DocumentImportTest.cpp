@@ -23,9 +23,11 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace storetest;
@@ -79,6 +81,19 @@ protected:
     {
         MindMapStorage* storage = controller->currentStorage();
         return storage ? storage->id() : std::string();
+    }
+    // The file system refuses the map's file while a folder stands in its place; freeing space
+    // puts the file back.
+    void refuseMapFile()
+    {
+        fs::rename(mapPath(GuidA), mapPath(GuidA) + ".aside");
+        fs::create_directory(mapPath(GuidA));
+    }
+    void freeSpace()
+    {
+        if (!fs::is_directory(mapPath(GuidA))) return;
+        fs::remove(mapPath(GuidA));
+        fs::rename(mapPath(GuidA) + ".aside", mapPath(GuidA));
     }
     std::string outsideFile(const std::string& name, const std::string& contents)
     {
@@ -189,6 +204,117 @@ TEST_F(DocumentImportTest, TheSameMapAgainAsksAndEachAnswerChangesTheStoreOnce)
         EXPECT_EQ(openId() == GuidA, c.sameGuid);
     }
     EXPECT_EQ(store->mindMapByGuid(GuidA)->title(), "Second");
+}
+
+// How each opening of a file ends, and what the store holds after it: a caller that keeps the
+// file until its map is stored lets it go on Stored and Declined only, and hears why on Failed.
+TEST_F(DocumentImportTest, EachOpeningOfAFileEndsAsTheStoreShowsIt)
+{
+    using enum TwkDocumentController::FileOpening;
+    using Switch = TwkDocumentController::SwitchChoice;
+    enum class Before {
+        NothingOpen,
+        // The open map has an edit its file refuses: the opening asks first.
+        UnsavedMap,
+        // The row's file comes while another opening's question about that map is up.
+        QuestionUp,
+        NoDocument,
+    };
+    using enum Before;
+    // The answers to the save question, and to the one about a map already in the store.
+    const int NoQuestion = -1, Stay = int(Switch::Stay), Discard = int(Switch::DiscardChanges),
+              TryAgain = int(Switch::TryAgain), Cancel = AlertPanel::FirstButtonReturn + 2,
+              Overwrite = MindMapImporter::OverwriteAnswer, AsNew = MindMapImporter::ImportAsNewAnswer;
+    const std::string again = outsideFile("again.twkx", nativeDocument(GuidA, "Second", "<topic text=\"S\"/>"));
+    const std::string tree = outsideFile("tree.mm", "<map><node TEXT=\"Tree\"/></map>");
+    const std::string noise = outsideFile("noise.mm", "\x9f\x9f not a map");
+    const std::string pipe = outside + "/pipe.mm", folder = outside + "/folder.mm", gone = outside + "/gone.mm";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    const std::string pipeReason = "\u201Cpipe.mm\u201D is a named pipe, not a regular file.";
+    const std::string noMap = localized("map_import_unknown_format_reason");
+    const std::string New = "a map new to the store";
+    const struct {
+        const char* what;
+        Before before;
+        std::string path;
+        int answer;
+        TwkDocumentController::FileOpening outcome;
+        size_t added;
+        bool alphaWritten;
+        std::string opens;
+        std::string reason = {};
+        std::string mapGuid = {};
+    } rows[] = {
+        {"Cancel on the save question", UnsavedMap, tree, Stay, MapKept, 0, false, GuidA},
+        {"the save question closed", UnsavedMap, tree, AlertPanel::Dismissed, MapKept, 0, false, GuidA},
+        {"Discard Changes", UnsavedMap, tree, Discard, Stored, 1, false, New},
+        {"Try Again once there is room", UnsavedMap, tree, TryAgain, Stored, 1, true, New},
+        {"Cancel on a map already stored", NothingOpen, again, Cancel, Declined, 0, false, ""},
+        {"Overwrite", NothingOpen, again, Overwrite, Stored, 0, true, GuidA},
+        {"Import as New", NothingOpen, again, AsNew, Stored, 1, false, New},
+        {"no document", NoDocument, tree, NoQuestion, NotNow, 0, false, ""},
+        {"a save question already up", QuestionUp, tree, Stay, NotNow, 0, false, GuidA},
+        {"a named pipe", NothingOpen, pipe, NoQuestion, Failed, 0, false, "", pipeReason},
+        {"a folder", NothingOpen, folder, NoQuestion, Failed, 0, false, "", "Is a directory."},
+        {"a missing file", NothingOpen, gone, NoQuestion, Failed, 0, false, "", "No such file or directory."},
+        {"no map in it", NothingOpen, noise, NoQuestion, Failed, 0, false, "", noMap},
+        {"a map file of the store", NothingOpen, mapPath(GuidA), NoQuestion, Stored, 0, false, GuidA},
+        {"handed over again once stored", NothingOpen, tree, NoQuestion, Stored, 0, false, GuidA, "", GuidA},
+        {"stored, its copy gone since", NothingOpen, gone, NoQuestion, Stored, 0, false, GuidA, "", GuidA},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.before == UnsavedMap || row.before == QuestionUp) {
+            ASSERT_TRUE(controller->openLocalMindMapOnGuid(GuidA));
+            controller->singletonDocument()->mindMap()->setCustomTitle(row.what);
+            controller->singletonDocument()->updateChangeCount(MindMapDocumentOwner::ChangeKind::Done);
+            refuseMapFile();
+        }
+        const std::string alpha = fileText(mapPath(GuidA) + (fs::is_directory(mapPath(GuidA)) ? ".aside" : ""));
+        const size_t maps = store->count();
+        alerts.requests.clear();
+        alerts.answers.clear();
+        if (row.answer != NoQuestion) alerts.answers.push_back({row.answer, {}});
+        host.errors.clear();
+        Error error;
+        std::optional<TwkDocumentController::FileOpening> outcome;
+        // The user frees some space before answering: only trying again saves the edit.
+        alerts.whileAsked = [&](const AlertPanel::Request&) {
+            freeSpace();
+            if (row.before == QuestionUp && !outcome) outcome = controller->openFile(row.path, &error, row.mapGuid);
+        };
+        if (row.before == NoDocument)
+            outcome = TwkDocumentController(scheduler, host, services).openFile(row.path, &error, row.mapGuid);
+        else if (row.before == QuestionUp) controller->openFile(again);
+        else outcome = controller->openFile(row.path, &error, row.mapGuid);
+        alerts.whileAsked = nullptr;
+        freeSpace();
+
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(int(*outcome), int(row.outcome));
+        EXPECT_EQ(alerts.requests.size(), row.answer == NoQuestion ? 0u : 1u);
+        EXPECT_EQ(store->count(), maps + row.added);
+        EXPECT_EQ(fileText(mapPath(GuidA)) != alpha, row.alphaWritten);
+        if (row.opens == New) {
+            EXPECT_NE(openId(), GuidA);
+            EXPECT_NE(openId(), "");
+        } else {
+            EXPECT_EQ(openId(), row.opens);
+        }
+        // Only a failure has an error, and always one that names the file and says why.
+        if (row.reason.empty()) {
+            EXPECT_TRUE(error.isEmpty()) << error.failureReason;
+        } else {
+            EXPECT_EQ(error.localizedDescription,
+                      "\u201C" + fs::path(row.path).filename().string() + "\u201D could not be imported.");
+            EXPECT_EQ(error.failureReason, row.reason);
+        }
+        EXPECT_TRUE(host.errors.empty());
+        controller->closeDocument();
+        for (const auto& map : std::vector(store->mindMaps()))
+            if (map->guid() != GuidA) store->deleteMindMap(map.get());
+    }
 }
 
 TEST_F(DocumentImportTest, TheImportPanelOffersWhatCanBeReadOutsideTheStoreAndRemembersTheFolder)

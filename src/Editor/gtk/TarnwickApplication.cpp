@@ -37,6 +37,7 @@
 #include "platform/gtk/GtkModalRun.h"
 #include "platform/gtk/OpenMenus.h"
 #include "store/CustomImageStore.h"
+#include "store/EditorInterface.h"
 #include "store/MindMapImporter.h"
 #include "store/MindMapInfoItem.h"
 #include "store/MindMapProvider.h"
@@ -1034,6 +1035,14 @@ void TarnwickApplication::recoverKeptFiles()
 
 namespace {
 
+// The file's bytes are the program's own copy, and still there.
+bool ownCopyOf(const HeldFileStore::File& file)
+{
+    std::error_code ec;
+    return !file.keptIn.empty() && file.readFrom.rfind(file.keptIn + "/", 0) == 0 &&
+        std::filesystem::is_regular_file(file.readFrom, ec);
+}
+
 // How a held file is named in what the window says: its file's name, or, for a copy whose record
 // was lost, what the record would have said.
 std::string heldFileName(const HeldFileStore::File& file)
@@ -1188,18 +1197,21 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
         } else if (opening == FileOpening::NotNow) {
             waitAgain(Retry::Soon, SoonRetrySeconds);
             break;
+        } else if (!ownCopyOf(file)) {
+            // A map of the store's own folder, or a copy someone removed: nothing of it is the
+            // program's to keep.
+            keptFiles().release(file);
+            presentError(error);
         } else if (MindMapImporter::refusesContent(error)) {
             // No import takes it, ever: given up with why. What the program kept of it is set aside
             // where the user can find it, never deleted: the original may be gone.
-            const bool ownCopy = !file.keptIn.empty() && file.readFrom.rfind(file.keptIn + "/", 0) == 0;
-            const std::string where = ownCopy ? keptFiles().setAside(file) : std::string();
-            if (!ownCopy) keptFiles().release(file);
-            if (ownCopy && where.empty()) {
+            const std::string where = keptFiles().setAside(file);
+            if (where.empty()) {
                 waitAgain(Retry::Failure, FailureRetrySeconds);
                 presentError(error);
                 break;
             }
-            if (!where.empty()) error.failureReason += "\n\n" + localizedFormat(HandOverSetAsideWhereKey, {where});
+            error.failureReason += "\n\n" + localizedFormat(HandOverSetAsideWhereKey, {where});
             presentError(error);
         } else {
             // What failed may pass (a full disk, a read error): the file stays kept, is tried again
@@ -1224,6 +1236,8 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
 bool TarnwickApplication::openMapSaved()
 {
     EditorDocument* document = _controller ? _controller->singletonDocument() : nullptr;
+    // Saved as autosave saves, ending none of the user's edits.
+    OpenEditsKept edits;
     return !document || document->commitEditor();
 }
 
