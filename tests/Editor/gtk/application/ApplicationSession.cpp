@@ -911,7 +911,9 @@ bool HandOverSessionTest::holds(const std::string& name, const std::string& text
                                                          std::string* log) const
 {
     RunningApplication start(home, *bus, {}, files);
-    const std::optional<int> ended = start.waitForExit();
+    // A start is a whole program's start-up, which a busy machine stretches well past the usual
+    // wait.
+    const std::optional<int> ended = start.waitForExit(60s);
     if (log) *log = start.log();
     if (ended != status)
         return ::testing::AssertionFailure()

@@ -173,6 +173,17 @@ protected:
         return std::nullopt;
     }
 
+    // What the program shows and said, for a failure's message.
+    static std::string shown(RunningApplication& application)
+    {
+        std::string text = "maps shown:";
+        for (const Element& canvas : application.findAll(ATSPI_ROLE_DRAWING_AREA)) text += " [" + canvas.name + "]";
+        text += "; topic fields open: " + std::to_string(application.findAll(ATSPI_ROLE_TEXT).size()) + "; alerts:";
+        for (const Element& alert : application.findAll(ATSPI_ROLE_ALERT))
+            text += " " + ::testing::PrintToString(labelsIn(alert));
+        return text + "\n" + application.log();
+    }
+
     // Clicks OK on the alert that says the text, once it shows, and waits until it is gone.
     static ::testing::AssertionResult answerAlert(RunningApplication& application, const std::string& text)
     {
@@ -252,7 +263,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
              EXPECT_FALSE(copyIn(kept.front()).empty()) << "the copy stays";
 
              // The quit asks about the map again; the user lets its edit go.
-             ASSERT_TRUE(application.pressKeys(title, {"ctrl+q"}));
+             ASSERT_TRUE(application.pressKeys(title, {"ctrl+q"})) << shown(application);
              ASSERT_TRUE(application.click(ATSPI_ROLE_PUSH_BUTTON, "Quit Without Saving"));
              ASSERT_EQ(application.waitForExit(), 0) << application.log();
              EXPECT_NE(application.log().find(KeptForNextStart), std::string::npos) << application.log();
@@ -311,7 +322,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
         ASSERT_TRUE(eventually([&] { return (stored = mapsOfOutline(row.topic)).size() == 1 && keptFiles().empty(); },
                                "the map stored and its copy let go", OpenedByTheNextStart))
             << ::testing::PrintToString(keptFiles()) << "\n"
-            << application->log();
+            << shown(*application);
         // Once, whatever comes after.
         title = stored.front().name;
         ASSERT_TRUE(application->waitForWindow(title));
@@ -415,16 +426,17 @@ TEST_F(HeldFilesSessionTest, AStartGivenWhatNoImportTakesIsToldWhyAndNothingIsKe
         for (const Row& row : rows) {
             SCOPED_TRACE(row.what);
             if (busy) {
-                ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing"));
+                ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing")) << shown(*application);
             }
             std::string log;
-            EXPECT_TRUE(handOver({row.path}, 3, &log));
+            EXPECT_TRUE(handOver({row.path}, 3, &log)) << shown(*application);
             EXPECT_NE(log.find(row.reason), std::string::npos) << log;
             EXPECT_NE(log.find("Not opened:"), std::string::npos) << log;
             EXPECT_EQ(log.find("No such file or directory"), std::string::npos) << log;
             EXPECT_TRUE(keptFiles().empty()) << ::testing::PrintToString(keptFiles());
+            // The typed topic stays selected: the next row's Tab begins its child.
             if (busy) {
-                ASSERT_TRUE(application->pressKeys(WelcomeTitle, {"Escape"}));
+                ASSERT_TRUE(application->pressKeys(WelcomeTitle, {"Return"}));
             }
             // The window says it too, once the user pauses.
             ASSERT_TRUE(answerAlert(
