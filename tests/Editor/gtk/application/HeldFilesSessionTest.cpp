@@ -25,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -187,8 +188,8 @@ protected:
     // Clicks OK on the alert that says the text, once it shows, and waits until it is gone.
     static ::testing::AssertionResult answerAlert(RunningApplication& application, const std::string& text)
     {
-        if (auto shown = eventually([&] { return alertWith(application, text).has_value(); }, text); !shown)
-            return shown << "\n" << application.log();
+        if (auto up = eventually([&] { return alertWith(application, text).has_value(); }, text); !up)
+            return up << "\n" << application.log();
         if (auto clicked = application.click(ATSPI_ROLE_PUSH_BUTTON, "OK"); !clicked) return clicked;
         return eventually([&] { return !alertWith(application, text); }, "the alert to go");
     }
@@ -213,6 +214,16 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
     if (!mounts.failure().empty()) GTEST_SKIP() << "no mount namespace of the test's own: " << mounts.failure();
     SmallFileSystem disk(home.dataHome(), "4m");
     if (!disk.mounted()) GTEST_SKIP() << "no small file system could be mounted over the data folder";
+    {
+        const std::string probe = home.dataHome() + "/unchangeable";
+        writeTestFile(probe, "");
+        UnchangeableFile unchangeable(probe);
+        if (!unchangeable.isSet())
+            GTEST_SKIP() << "the data folder's file system keeps no file from being written: "
+                         << unchangeable.failure();
+        unchangeable.letGo();
+        fs::remove(probe);
+    }
 
     using Leave = std::function<void(RunningApplication&, const std::string& title, const std::string& file)>;
     // A typed topic holds the file; the program is killed before the user's pause.
@@ -244,7 +255,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
              ASSERT_TRUE(handOver({file}));
              fs::remove(file);
              UnchangeableFile map(home.mapFile(storedId(title)));
-             ASSERT_TRUE(map.isSet()) << "the map's file cannot be made unchangeable: " << map.failure();
+             ASSERT_TRUE(map.isSet()) << map.failure();
              ASSERT_TRUE(application.pressKeys(title, {"Return"}));
              // The file's turn comes at the pause: leaving the map asks what to do with its edit.
              const std::string notSaved = "The map \u201C" + title + "\u201D could not be saved.";
@@ -257,7 +268,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
                                                    "and you kept it. The file opens once that map is saved, or "
                                                    "at the next start."))
                  << application.log();
-             EXPECT_TRUE(application.findAll(ATSPI_ROLE_ALERT).empty()) << "the user's Cancel is said no alert";
+             EXPECT_TRUE(application.findAll(ATSPI_ROLE_ALERT).empty()) << "no alert follows the user's own Cancel";
              const std::vector<std::string> kept = keptFiles();
              ASSERT_EQ(kept.size(), 1u);
              EXPECT_FALSE(copyIn(kept.front()).empty()) << "the copy stays";
@@ -290,8 +301,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
              EXPECT_TRUE(
                  holdsText(*texts, "Tarnwick keeps the file and tries again in a while, and at its next start."))
                  << ::testing::PrintToString(*texts);
-             ASSERT_TRUE(application.click(ATSPI_ROLE_PUSH_BUTTON, "OK"));
-             ASSERT_TRUE(eventually([&] { return !alertWith(application, notImported); }, "the alert to go"));
+             ASSERT_TRUE(answerAlert(application, notImported));
              const std::vector<std::string> kept = keptFiles();
              ASSERT_EQ(kept.size(), 1u);
              EXPECT_FALSE(copyIn(kept.front()).empty()) << "the copy stays";
@@ -350,7 +360,7 @@ TEST_F(HeldFilesSessionTest, AKeptFileOpensBeforeTheFileTheNextStartIsGiven)
     std::unique_ptr<RunningApplication> application = start({newer});
     ASSERT_TRUE(
         eventually([&] { return mapsNamed("Oldermap") == 1 && mapsNamed("Newermap") == 1 && keptFiles().empty(); },
-                   "both stored, nothing kept"))
+                   "both stored, nothing kept", OpenedByTheNextStart))
         << application->log();
     // Nothing waits any more: what the window shows now stays.
     EXPECT_TRUE(application->hasWindow("Newermap"));
@@ -405,7 +415,7 @@ TEST_F(HeldFilesSessionTest, AStartGivenWhatNoImportTakesIsToldWhyAndNothingIsKe
     writeTestFile(broken, "this is no map");
     const std::string pipe = home.file("pipe.opml");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
-    const std::string folder = home.file("folder.opml");
+    const std::string folder = home.file("notes.opml");
     fs::create_directories(folder);
     struct Row {
         const char* what;
@@ -416,7 +426,7 @@ TEST_F(HeldFilesSessionTest, AStartGivenWhatNoImportTakesIsToldWhyAndNothingIsKe
     const Row rows[] = {
         {"no map inside", broken, "The file is not a map in a format that can be imported."},
         {"a named pipe", pipe, "named pipe"},
-        {"a folder", folder, "folder"},
+        {"a folder", folder, "Is a directory."},
     };
 
     std::unique_ptr<RunningApplication> application = start();
