@@ -56,95 +56,48 @@ TEST(HeldFileQueueTest, AFileGoesOnlyOnceItsMapIsStoredOrTheUserDeclinedIt)
 {
     const Error full{PosixErrorDomain, ENOSPC, "The file could not be saved.", "No space left on device"};
     const Error noMap = MakeAppError(MindMapImporter::ImportErrorCode, "not imported", "no map");
+    // What the opening ended in, and how the program stood.
+    struct Given {
+        FileOpening opening;
+        Error error = {};
+        bool ownCopy = true;
+        bool quitting = false;
+        Retry before = Retry::None;
+    };
     const struct {
         const char* what;
-        FileOpening opening;
-        Error error;
-        bool ownCopy;
-        bool quitting;
-        Retry before;
-        Fate fate;
-        Retry retry;
-        bool tell;
+        Given given;
+        HeldFileQueue::Verdict verdict;
     } rows[] = {
-        {"stored", FileOpening::Stored, {}, true, false, Retry::None, Fate::Released, Retry::None, false},
-        {"stored as a quit begins",
-         FileOpening::Stored,
-         {},
-         true,
-         true,
-         Retry::None,
-         Fate::Released,
-         Retry::None,
-         false},
-        {"the user's Cancel on a map already stored",
-         FileOpening::Declined,
-         {},
-         true,
-         false,
-         Retry::None,
-         Fate::Released,
-         Retry::None,
-         false},
-        {"that question closed by a quit",
-         FileOpening::Declined,
-         {},
-         true,
-         true,
-         Retry::None,
-         Fate::Waits,
-         Retry::None,
-         false},
-        {"the user kept the map that cannot be saved",
-         FileOpening::MapKept,
-         {},
-         true,
-         false,
-         Retry::None,
-         Fate::Waits,
-         Retry::MapSaved,
-         true},
-        {"the save question closed by a quit",
-         FileOpening::MapKept,
-         {},
-         true,
-         true,
-         Retry::None,
-         Fate::Waits,
-         Retry::None,
-         false},
-        {"no document, or another question up",
-         FileOpening::NotNow,
-         {},
-         true,
-         false,
-         Retry::None,
-         Fate::Waits,
-         Retry::Soon,
-         false},
-        {"a full disk", FileOpening::Failed, full, true, false, Retry::None, Fate::Waits, Retry::Failure, true},
-        {"a full disk again", FileOpening::Failed, full, true, false, Retry::Failure, Fate::Waits, Retry::Failure,
-         false},
-        {"a full disk after the map was kept", FileOpening::Failed, full, true, false, Retry::MapSaved, Fate::Waits,
-         Retry::Failure, true},
-        {"a full disk as a quit begins", FileOpening::Failed, full, true, true, Retry::None, Fate::Waits,
-         Retry::Failure, true},
-        {"no map in the copy", FileOpening::Failed, noMap, true, false, Retry::None, Fate::SetAside, Retry::None, true},
-        {"a map of the store's folder, gone", FileOpening::Failed, full, false, false, Retry::None, Fate::GivenUp,
-         Retry::None, true},
-        {"no map where nothing is the program's", FileOpening::Failed, noMap, false, false, Retry::None, Fate::GivenUp,
-         Retry::None, true},
+        {"stored", {FileOpening::Stored}, {Fate::Released}},
+        {"stored as a quit begins", {FileOpening::Stored, {}, true, true}, {Fate::Released}},
+        {"the user's Cancel on a map already stored", {FileOpening::Declined}, {Fate::Released}},
+        {"that question closed by a quit", {FileOpening::Declined, {}, true, true}, {Fate::Waits}},
+        {"the user kept the map that cannot be saved", {FileOpening::MapKept}, {Fate::Waits, Retry::MapSaved, true}},
+        {"the save question closed by a quit", {FileOpening::MapKept, {}, true, true}, {Fate::Waits}},
+        {"no document, or another question up", {FileOpening::NotNow}, {Fate::Waits, Retry::Soon}},
+        {"a full disk", {FileOpening::Failed, full}, {Fate::Waits, Retry::Failure, true}},
+        {"a full disk again", {FileOpening::Failed, full, true, false, Retry::Failure}, {Fate::Waits, Retry::Failure}},
+        {"a full disk after the map was kept",
+         {FileOpening::Failed, full, true, false, Retry::MapSaved},
+         {Fate::Waits, Retry::Failure, true}},
+        {"a full disk as a quit begins", {FileOpening::Failed, full, true, true}, {Fate::Waits, Retry::Failure, true}},
+        {"no map in the copy", {FileOpening::Failed, noMap}, {Fate::SetAside, Retry::None, true}},
+        {"a map of the store's folder, gone", {FileOpening::Failed, full, false}, {Fate::GivenUp, Retry::None, true}},
+        {"no map where nothing is the program's",
+         {FileOpening::Failed, noMap, false},
+         {Fate::GivenUp, Retry::None, true}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         HeldFileQueue::Waiting waiting;
         waiting.file = file("held.opml");
-        waiting.retry = row.before;
+        waiting.retry = row.given.before;
         const HeldFileQueue::Verdict verdict =
-            HeldFileQueue::judge(waiting, row.opening, row.error, row.ownCopy, row.quitting);
-        EXPECT_EQ(verdict.fate, row.fate);
-        EXPECT_EQ(verdict.retry, row.retry);
-        EXPECT_EQ(verdict.tell, row.tell);
+            HeldFileQueue::judge(waiting, row.given.opening, row.given.error, row.given.ownCopy, row.given.quitting);
+        EXPECT_EQ(verdict.fate, row.verdict.fate);
+        EXPECT_EQ(verdict.retry, row.verdict.retry);
+        EXPECT_EQ(verdict.tell, row.verdict.tell);
     }
 }
 
