@@ -84,17 +84,8 @@ protected:
     }
     // The file system refuses the map's file while a folder stands in its place; freeing space
     // puts the file back.
-    void refuseMapFile()
-    {
-        fs::rename(mapPath(GuidA), mapPath(GuidA) + ".aside");
-        fs::create_directory(mapPath(GuidA));
-    }
-    void freeSpace()
-    {
-        if (!fs::is_directory(mapPath(GuidA))) return;
-        fs::remove(mapPath(GuidA));
-        fs::rename(mapPath(GuidA) + ".aside", mapPath(GuidA));
-    }
+    void refuseMapFile() { ::refuseMapFile(mapPath(GuidA)); }
+    void freeSpace() { freeSpaceFor(mapPath(GuidA)); }
     std::string outsideFile(const std::string& name, const std::string& contents)
     {
         writeTestFile(outside + "/" + name, contents);

@@ -6,6 +6,7 @@
 #include "store/MindMapStoreTestSupport.h"
 #include "support/QuietNodeEditor.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -94,3 +95,17 @@ public:
     int cancels = 0;
     int editingStarts = 0;
 };
+
+// A map file the file system refuses to write while a folder stands in its place, as on a full
+// disk; freeing space puts the file back.
+inline void refuseMapFile(const std::string& path)
+{
+    std::filesystem::rename(path, path + ".aside");
+    std::filesystem::create_directory(path);
+}
+inline void freeSpaceFor(const std::string& path)
+{
+    if (!std::filesystem::is_directory(path)) return;
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".aside", path);
+}

@@ -121,17 +121,8 @@ protected:
     }
     // The file system refuses the map's file while a folder stands in its place; freeing space
     // puts the file back.
-    void refuseMapFile()
-    {
-        fs::rename(mapPath(GuidA), mapPath(GuidA) + ".aside");
-        fs::create_directory(mapPath(GuidA));
-    }
-    void freeSpace()
-    {
-        if (!fs::is_directory(mapPath(GuidA))) return;
-        fs::remove(mapPath(GuidA));
-        fs::rename(mapPath(GuidA) + ".aside", mapPath(GuidA));
-    }
+    void refuseMapFile() { ::refuseMapFile(mapPath(GuidA)); }
+    void freeSpace() { freeSpaceFor(mapPath(GuidA)); }
     // The question about the map whose edit could not be saved: named by its title, never by the
     // id its file is named with.
     static void expectCommitQuestion(const AlertPanel::Request& request, const std::string& title,

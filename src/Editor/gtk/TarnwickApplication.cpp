@@ -142,12 +142,6 @@ constexpr const char* HandOverWaitsAfterFailureKey = "handover_waits_after_failu
 constexpr const char* HandOverKeptToRetryKey = "handover_kept_to_retry";
 constexpr const char* HandOverSetAsideKey = "handover_set_aside";
 constexpr const char* HandOverSetAsideWhereKey = "handover_set_aside_where";
-// How long a held file waits past the pause before it is tried again: after the user kept a map
-// that could not be saved (whether it can be saved now is found without asking), after a failure
-// that may pass (a full disk), and when there was nothing to open it in.
-constexpr int MapSavedRetrySeconds = 10;
-constexpr int FailureRetrySeconds = 30;
-constexpr int SoonRetrySeconds = 2;
 constexpr const char* HandOverRecoveredOpenedKey = "handover_recovered_opened";
 constexpr const char* HandOverLeftToWindowKey = "handover_left_to_window";
 constexpr const char* HandOverNotLocalKey = "handover_not_local";
@@ -981,16 +975,8 @@ void TarnwickApplication::keepThenHold(HeldFile file, const std::string& uri, st
 
 void TarnwickApplication::holdKeptFile(HeldFile file, int64_t order)
 {
-    WaitingFile waiting;
-    waiting.file = std::move(file);
-    waiting.order = order;
-    // Stable: files of one moment keep their places, and files of one place their order of coming.
-    const auto after =
-        std::upper_bound(_heldFiles.begin(), _heldFiles.end(), waiting, [](const WaitingFile& a, const WaitingFile& b) {
-            return a.order != b.order ? a.order < b.order : a.file.place < b.file.place;
-        });
-    const std::string name = waiting.file.name;
-    _heldFiles.insert(after, std::move(waiting));
+    const std::string name = file.name;
+    _heldFiles.add(std::move(file), order);
     showHeldFilesNotice();
     // Kept as the program goes: the next start opens it.
     if (quitUnderWay() || !_controller || _controller->isTerminated()) {
@@ -1062,11 +1048,11 @@ void TarnwickApplication::showHeldFilesNotice()
         center.endStandingNotice(this);
         return;
     }
-    const WaitingFile& next = _heldFiles.front();
-    const char* key = next.retry == WaitingFile::Retry::MapSaved ? HandOverWaitsForMapKey
-        : next.retry == WaitingFile::Retry::Failure              ? HandOverWaitsAfterFailureKey
-        : next.file.recovered                                    ? HandOverRecoveredNoticeKey
-                                                                 : HandOverHeldNoticeKey;
+    const HeldFileQueue::Waiting& next = _heldFiles.front();
+    const char* key = next.retry == HeldFileQueue::Retry::MapSaved ? HandOverWaitsForMapKey
+        : next.retry == HeldFileQueue::Retry::Failure              ? HandOverWaitsAfterFailureKey
+        : next.file.recovered                                      ? HandOverRecoveredNoticeKey
+                                                                   : HandOverHeldNoticeKey;
     center.showStandingNotice(this, localizedFormat(key, {heldFileName(next.file)}), FeedbackStateInformation);
 }
 
@@ -1096,7 +1082,7 @@ void TarnwickApplication::resumeHeldWork()
     // A quit under way names what is left as the program ends.
     if (_heldFiles.empty() || quitUnderWay()) return;
     // A file that waits past the pause is looked at again once its while is over.
-    if (_heldFiles.front().retry != WaitingFile::Retry::None) retryHeldFilesLater(_heldFiles.front().retryAt);
+    if (_heldFiles.front().retry != HeldFileQueue::Retry::None) retryHeldFilesLater(_heldFiles.front().retryAt);
     else resumeHeldWorkLater();
 }
 
@@ -1134,32 +1120,22 @@ void TarnwickApplication::askAboutHeldFiles()
 
 void TarnwickApplication::openHeldFiles(bool atQuit)
 {
-    using FileOpening = TwkDocumentController::FileOpening;
-    using Retry = WaitingFile::Retry;
+    using Fate = HeldFileQueue::Fate;
+    using Retry = HeldFileQueue::Retry;
     _askingAboutHeldFiles = true;
-    while (!_heldFiles.empty() && _controller && (atQuit ? acceptsCommands() && !_quitFromOutside : !quitUnderWay())) {
-        const auto now = std::chrono::steady_clock::now();
-        WaitingFile& first = _heldFiles.front();
-        if (first.retry != Retry::None) {
-            // At a quit it stays kept, and the next start tries again; the files after it wait
-            // behind it, in the order given.
-            if (atQuit || now < first.retryAt) break;
-            // Whether the map the user kept can be saved now is found without asking: the
-            // question comes again only with the file's own opening.
-            if (first.retry == Retry::MapSaved && !openMapSaved()) {
-                first.retryAt = now + std::chrono::seconds(MapSavedRetrySeconds);
-                break;
-            }
-        }
-        WaitingFile waiting = std::move(first);
-        _heldFiles.pop_front();
-        HeldFile& file = waiting.file;
+    while (_controller && (atQuit ? acceptsCommands() && !_quitFromOutside : !quitUnderWay())) {
+        // Whether the map the user kept can be saved now is found without asking: the question
+        // comes again only with the file's own opening.
+        std::optional<HeldFileQueue::Waiting> turn =
+            _heldFiles.next(HeldFileQueue::Clock::now(), atQuit, [this] { return openMapSaved(); });
+        if (!turn) break;
+        HeldFile& file = turn->file;
         // Its question, if it has one, says the rest.
         showHeldFilesNotice();
         // Counted while it opens: an opening that ends the program, twice, sets the file aside.
         keptFiles().noteOpening(file);
         Error error;
-        FileOpening opening = FileOpening::NotNow;
+        TwkDocumentController::FileOpening opening = TwkDocumentController::FileOpening::NotNow;
         {
             // Asked when the file's turn comes, not when the user pressed a key: the user may be
             // typing.
@@ -1167,62 +1143,40 @@ void TarnwickApplication::openHeldFiles(bool atQuit)
             opening = _controller->openFile(file.path, &error, file.mapGuid, file.readFrom);
         }
         const std::string name = heldFileName(file);
-        const auto waitAgain = [&](Retry retry, int seconds) {
-            keptFiles().noteOpeningEnded(file);
-            waiting.retry = retry;
-            waiting.retryAt = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            _heldFiles.push_front(std::move(waiting));
-            showHeldFilesNotice();
-        };
-        // A quit that closed the question was no answer of the user's: the file stays kept for
-        // the next start, or is asked about again if the quit is called off.
-        if (opening != FileOpening::Stored && opening != FileOpening::Failed && quitUnderWay()) {
-            waitAgain(Retry::None, 0);
-            break;
-        }
-        if (opening == FileOpening::Stored || opening == FileOpening::Declined) {
+        HeldFileQueue::Verdict verdict = HeldFileQueue::judge(*turn, opening, error, ownCopyOf(file), quitUnderWay());
+        std::string where;
+        // A copy that cannot be moved aside stays kept, as for a failure that may pass.
+        if (verdict.fate == Fate::SetAside && (where = keptFiles().setAside(file)).empty())
+            verdict = {Fate::Waits, Retry::Failure, true};
+        if (verdict.fate == Fate::Released) {
             // Its map is in the store, or the user said no: the program's copy goes.
             keptFiles().release(file);
             // A run before this one took it; the user may not remember: the log says where it came from.
-            if (opening == FileOpening::Stored && file.recovered)
+            if (opening == TwkDocumentController::FileOpening::Stored && file.recovered)
                 FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverRecoveredOpenedKey, {name}),
                                                                   file.name, FeedbackStateInformation);
-        } else if (opening == FileOpening::MapKept) {
-            // The user stays with the map that could not be saved: the file opens once it can be,
-            // or at the next start, and the window says so now.
-            waitAgain(Retry::MapSaved, MapSavedRetrySeconds);
-            FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverWaitsForMapKey, {name}),
-                                                              file.name, FeedbackStateWarning);
-            break;
-        } else if (opening == FileOpening::NotNow) {
-            waitAgain(Retry::Soon, SoonRetrySeconds);
-            break;
-        } else if (!ownCopyOf(file)) {
-            // A map of the store's own folder, or a copy someone removed: nothing of it is the
-            // program's to keep.
+        } else if (verdict.fate == Fate::GivenUp) {
             keptFiles().release(file);
             presentError(error);
-        } else if (MindMapImporter::refusesContent(error)) {
-            // No import takes it, ever: given up with why. What the program kept of it is set aside
-            // where the user can find it, never deleted: the original may be gone.
-            const std::string where = keptFiles().setAside(file);
-            if (where.empty()) {
-                waitAgain(Retry::Failure, FailureRetrySeconds);
-                presentError(error);
-                break;
-            }
+        } else if (verdict.fate == Fate::SetAside) {
+            // Never deleted: the original may be gone, and the user finds it where the alert says.
             error.failureReason += "\n\n" + localizedFormat(HandOverSetAsideWhereKey, {where});
             presentError(error);
         } else {
-            // What failed may pass (a full disk, a read error): the file stays kept, is tried again
-            // in a while and at the next start, and the user hears it once.
-            const bool firstFailure = waiting.retry != Retry::Failure;
-            waitAgain(Retry::Failure, FailureRetrySeconds);
-            if (firstFailure) {
+            keptFiles().noteOpeningEnded(file);
+            const std::string given = file.name;
+            _heldFiles.putBack(std::move(*turn), verdict.retry, HeldFileQueue::Clock::now());
+            showHeldFilesNotice();
+            if (verdict.tell && verdict.retry == Retry::MapSaved) {
+                // The user stays with the map that could not be saved: the window says now what
+                // becomes of the file.
+                FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverWaitsForMapKey, {name}),
+                                                                  given, FeedbackStateWarning);
+            } else if (verdict.tell) {
                 error.failureReason += "\n\n" + localized(HandOverKeptToRetryKey);
                 presentError(error);
                 FeedbackCenter::feedbackCenter().addItemWithTitle(localizedFormat(HandOverWaitsAfterFailureKey, {name}),
-                                                                  file.name, FeedbackStateWarning);
+                                                                  given, FeedbackStateWarning);
             }
             break;
         }
@@ -1247,7 +1201,7 @@ void TarnwickApplication::sayHeldFilesLeft()
     _heldFilesRetry.cancel();
     if (_heldFiles.empty()) return;
     std::vector<std::string> names;
-    for (const WaitingFile& waiting : std::exchange(_heldFiles, {})) names.push_back(waiting.file.name);
+    for (const HeldFileQueue::Waiting& waiting : _heldFiles.takeAll()) names.push_back(waiting.file.name);
     showHeldFilesNotice();
     std::fprintf(stderr, "tarnwick: %s\n", localizedFormat(HandOverKeptKey, {joinedNames(names)}).c_str());
 }

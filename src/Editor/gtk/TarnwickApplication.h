@@ -5,6 +5,7 @@
 #include "Editor/CheckboxMenuHandler.h"
 #include "Editor/DeviceLinkServices.h"
 #include "Editor/HeldFileKeeper.h"
+#include "Editor/HeldFileQueue.h"
 #include "Editor/HeldFileStore.h"
 #include "Editor/MainMenu.h"
 #include "Editor/ShellCommandPrompts.h"
@@ -141,17 +142,6 @@ private:
     // (the start's time on the boot's clock, then the file's place in its start), whichever start
     // reached this program first; those a run before this one left come first.
     using HeldFile = HeldFileStore::File;
-    struct WaitingFile {
-        HeldFile file;
-        // Where it goes among the others: the time it was given, then its place.
-        int64_t order = 0;
-        // Why it waits past the user's pause: the user kept the open map, which could not be
-        // saved (it opens once that map is saved), or its opening failed for what may pass (a
-        // full disk). Tried again a while later.
-        // Soon: there was nothing to open it in, or another question was up.
-        enum class Retry { None, MapSaved, Failure, Soon } retry = Retry::None;
-        std::chrono::steady_clock::time_point retryAt;
-    };
     // What one call for files answers, once every file of it is opened, kept or refused.
     using FilesTaken = std::function<void(std::vector<FileNotOpened> notOpened)>;
     // Where every road of files to open meets: the start's own command line, a later start's
@@ -184,7 +174,7 @@ private:
     void showHeldFilesNotice();
     // Asks about the held files, or opens them, one at a time, at a quiet moment (QuietMoment).
     void askAboutHeldFiles();
-    // The first file waits for a while past the pause (WaitingFile::Retry): it is looked at again then.
+    // The first file waits for a while past the pause (HeldFileQueue::Retry): it is looked at again then.
     void retryHeldFilesLater(std::chrono::steady_clock::time_point when);
     // The open map is saved, or has nothing to save, or there is none: found without asking.
     bool openMapSaved();
@@ -267,7 +257,7 @@ private:
     int _errorDeferrals = 0;
     bool _showingDeferredErrors = false;
     QuietMoment::Wait _deferredErrorsShown;
-    std::deque<WaitingFile> _heldFiles;
+    HeldFileQueue _heldFiles;
     std::optional<HeldFileStore> _keptFiles;
     std::unique_ptr<HeldFileKeeper> _keeper;
     DelayedPerform _heldFilesRetry;
