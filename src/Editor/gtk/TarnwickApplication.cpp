@@ -753,11 +753,15 @@ void TarnwickApplication::on_open(const type_vec_files& files, const Glib::ustri
 
 // The files of one call, each answered in its slot: nothing for one opened, else why not. Answered
 // once every slot is, which a file being kept on the keeper's thread holds back.
+// The files of one call, each answered in its slot: nothing for one opened, else why not. Answered
+// once every slot is, which a file being kept on the keeper's thread holds back; what went wrong
+// with the files kept meanwhile is said after the answer.
 struct TarnwickApplication::TakenFiles {
     std::vector<std::optional<FileNotOpened>> slots;
+    std::vector<Error> errors;
     size_t pending = 0;
     bool sealed = false;
-    FilesTaken taken;
+    std::function<void(std::vector<FileNotOpened> notOpened, std::vector<Error> errors)> taken;
 
     void finishIfDone()
     {
@@ -765,7 +769,7 @@ struct TarnwickApplication::TakenFiles {
         std::vector<FileNotOpened> notOpened;
         for (std::optional<FileNotOpened>& slot : slots)
             if (slot) notOpened.push_back(std::move(*slot));
-        std::exchange(taken, {})(std::move(notOpened));
+        std::exchange(taken, {})(std::move(notOpened), std::exchange(errors, {}));
     }
 };
 
@@ -774,10 +778,9 @@ void TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<
 {
     // The errors about the files wait until whoever handed them over is answered (an alert waits
     // for the user, and a later start must not wait with it), then come once the user pauses.
-    auto deferral = std::make_shared<ErrorDeferral>(*this, ErrorDeferral::Show::Later);
-    FilesTaken answer = [taken = std::move(taken), deferral](std::vector<FileNotOpened> notOpened) mutable {
+    ErrorDeferral deferral(*this, ErrorDeferral::Show::Later);
+    const auto answer = [&taken](std::vector<FileNotOpened> notOpened) {
         if (taken) taken(std::move(notOpened));
-        deferral.reset();
     };
     // A cloud sign-in comes back from the browser as an address of the program's own scheme, in a
     // second start that hands it to this one. It opens no map.
@@ -799,7 +802,7 @@ void TarnwickApplication::takeFiles(const type_vec_files& files, const std::map<
         std::fprintf(stderr, "tarnwick: %s\n", notOpenedLine(names).c_str());
         return answer(std::move(notOpened));
     }
-    openFiles(maps, mapGuids, givenAt, std::move(answer));
+    openFiles(maps, mapGuids, givenAt, std::move(taken));
 }
 
 void TarnwickApplication::serveHandOvers()
@@ -864,7 +867,13 @@ void TarnwickApplication::openFiles(const type_vec_files& files, const std::map<
     if (starting) holdStoreWritesUntilFirstFrame();
     const bool storeWasEmpty = store && store->count() == 0;
     auto result = std::make_shared<TakenFiles>();
-    result->taken = std::move(taken);
+    result->taken = [this, taken = std::move(taken)](std::vector<FileNotOpened> notOpened, std::vector<Error> errors) {
+        if (taken) taken(std::move(notOpened));
+        // Of files kept on the keeper's thread: said once the user pauses, as what the program
+        // raises of its own is. Errors of anything else are not held back meanwhile.
+        ErrorDeferral deferral(*this, ErrorDeferral::Show::Later);
+        for (const Error& error : errors) presentError(error);
+    };
     for (size_t place = 0; place < files.size(); ++place) {
         const Glib::RefPtr<Gio::File>& file = files[place];
         const std::string uri = file->get_uri();
@@ -965,7 +974,7 @@ void TarnwickApplication::keepThenHold(HeldFile file, const std::string& uri, st
                           holdKeptFile(std::move(kept), order);
                           taken->slots[slot] = FileNotOpened{uri, leftToWindow, true};
                       } else {
-                          presentError(error);
+                          taken->errors.push_back(error);
                           taken->slots[slot] = FileNotOpened{uri, error, false};
                       }
                       --taken->pending;
