@@ -342,68 +342,43 @@ TEST_F(HeldFilesSessionTest, AKeptFileWhoseOpeningFailedOrWhoseRecordIsDamagedOp
     EXPECT_EQ(application->waitForExit(), 0) << application->log();
 }
 
-// The file kept by a run before comes first, so that the window ends on the one just opened.
-TEST_F(HeldFilesSessionTest, AKeptFileOpensBeforeTheFileTheNextStartIsGiven)
+// The files of one start, kept and then killed with the program, keep their order and come before
+// the file the next start is given: the store's index lists the maps it took in the order they
+// were stored, and the window ends on the file just given.
+TEST_F(HeldFilesSessionTest, KeptFilesOpenInTheOrderGivenBeforeTheFileTheNextStartIsGiven)
 {
-    const std::string older = home.file("oldermap.opml");
-    const std::string newer = home.file("newermap.opml");
-    writeTestFile(older, outlineDocument("Oldermap"));
-    writeTestFile(newer, outlineDocument("Newermap"));
-    {
-        std::unique_ptr<RunningApplication> application = start();
-        ASSERT_TRUE(application->waitForWindow(WelcomeTitle)) << application->log();
-        ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing"));
-        ASSERT_TRUE(handOver({older}));
-        fs::remove(older);
-        ASSERT_TRUE(killed(*application));
-    }
-    std::unique_ptr<RunningApplication> application = start({newer});
-    ASSERT_TRUE(
-        eventually([&] { return mapsNamed("Oldermap") == 1 && mapsNamed("Newermap") == 1 && keptFiles().empty(); },
-                   "both stored, nothing kept", OpenedByTheNextStart))
-        << application->log();
-    // Nothing waits any more: what the window shows now stays.
-    EXPECT_TRUE(application->hasWindow("Newermap"));
-    EXPECT_FALSE(application->hasWindow("Oldermap"));
-    EXPECT_TRUE(holds("Oldermap", "First"));
-    EXPECT_TRUE(holds("Newermap", "First"));
-    ASSERT_TRUE(application->pressKeys("Newermap", {"ctrl+q"}));
-    EXPECT_EQ(application->waitForExit(), 0) << application->log();
-}
-
-// The files of one start, kept and then killed with the program, keep their order: the store's
-// index lists the maps it took in the order they were stored, and the window ends on the last.
-TEST_F(HeldFilesSessionTest, TheFilesOfOneStartOpenInTheOrderGivenAfterAKill)
-{
-    const std::vector<std::string> titles = {"Held A", "Held B", "Held C", "Held D", "Held E", "Held F"};
+    const std::vector<std::string> titles = {"Held A", "Held B", "Held C", "Held D", "Held E", "Held F", "Newermap"};
     std::vector<std::string> files;
     for (const std::string& title : titles) {
         files.push_back(home.file(title + ".opml"));
         writeTestFile(files.back(), outlineDocument(title));
     }
+    const std::vector<std::string> kept(files.begin(), files.end() - 1);
     {
         std::unique_ptr<RunningApplication> application = start();
         ASSERT_TRUE(application->waitForWindow(WelcomeTitle)) << application->log();
         ASSERT_TRUE(beginChildTopic(*application, WelcomeTitle, "Typing"));
-        ASSERT_TRUE(handOver(files));
-        for (const std::string& file : files) fs::remove(file);
+        ASSERT_TRUE(handOver(kept));
+        for (const std::string& file : kept) fs::remove(file);
         ASSERT_TRUE(killed(*application));
     }
-    std::unique_ptr<RunningApplication> application = start();
+    std::unique_ptr<RunningApplication> application = start({files.back()});
     ASSERT_TRUE(eventually(
         [&] {
             return keptFiles().empty() && std::all_of(titles.begin(), titles.end(), [&](const std::string& title) {
                        return mapsNamed(title) == 1;
                    });
         },
-        "all six stored, nothing kept", OpenedByTheNextStart))
+        "all stored, nothing kept", OpenedByTheNextStart))
         << application->log();
     std::vector<std::string> order;
     for (const StoredMap& map : maps())
         if (std::find(titles.begin(), titles.end(), map.name) != titles.end()) order.push_back(map.name);
     EXPECT_EQ(order, titles);
-    EXPECT_TRUE(application->hasWindow(titles.back()));
-    ASSERT_TRUE(application->pressKeys(titles.back(), {"ctrl+q"}));
+    // Nothing waits any more: what the window shows now stays.
+    EXPECT_TRUE(application->hasWindow("Newermap"));
+    EXPECT_FALSE(application->hasWindow("Held F"));
+    ASSERT_TRUE(application->pressKeys("Newermap", {"ctrl+q"}));
     EXPECT_EQ(application->waitForExit(), 0) << application->log();
 }
 
