@@ -752,8 +752,6 @@ void TarnwickApplication::on_open(const type_vec_files& files, const Glib::ustri
 }
 
 // The files of one call, each answered in its slot: nothing for one opened, else why not. Answered
-// once every slot is, which a file being kept on the keeper's thread holds back.
-// The files of one call, each answered in its slot: nothing for one opened, else why not. Answered
 // once every slot is, which a file being kept on the keeper's thread holds back; what went wrong
 // with the files kept meanwhile is said after the answer.
 struct TarnwickApplication::TakenFiles {
