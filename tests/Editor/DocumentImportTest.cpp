@@ -15,6 +15,7 @@
 #include "store/MindMapImporter.h"
 #include "store/MindMapInfoItem.h"
 #include "store/MindMapStorage.h"
+#include "support/PrivateMounts.h"
 #include "support/ScriptedAlertPanel.h"
 #include "support/ScriptedFileChooser.h"
 
@@ -489,7 +490,10 @@ TEST_F(DocumentImportTest, EveryImportThatFailsNamesItsOwnFile)
     }
 
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system takes the administrator";
-    // The store's folder on a small file system, filled to the last byte.
+    // The store's folder on a small file system, filled to the last byte, mounted where only this
+    // test sees it: a test that dies leaves no mount behind in the machine's folders.
+    const PrivateMounts mounts;
+    if (!mounts.failure().empty()) GTEST_SKIP() << "no mount namespace of the test's own: " << mounts.failure();
     const std::string full = documents();
     if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no file system to mount";
     {

@@ -4,6 +4,8 @@
 
 #include "ApplicationSession.h"
 
+#include "support/PrivateMounts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +38,10 @@ protected:
         WholeProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (::geteuid() != 0) GTEST_SKIP() << "mounting the small file systems takes the administrator";
+        // Mounted where only this test and its programs see them: a test that dies leaves no mount
+        // behind in the machine's folders.
+        mounts = std::make_unique<PrivateMounts>();
+        if (!mounts->failure().empty()) GTEST_SKIP() << "no mount namespace of the test's own: " << mounts->failure();
         store = std::make_unique<SmallFileSystem>(home.dataHome(), "512k");
         settings = std::make_unique<SmallFileSystem>(home.configHome(), "256k");
         if (!store->mounted() || !settings->mounted()) GTEST_SKIP() << "no small file system could be mounted";
@@ -45,6 +51,7 @@ protected:
         application.reset();
         settings.reset();
         store.reset();
+        mounts.reset();
     }
 
     // The program with the getting-started map in the store, then both disks full, then a child
@@ -98,6 +105,7 @@ protected:
     std::vector<std::string> topics() { return readMapTopics(home, guid).value_or(std::vector<std::string>{}); }
 
     ApplicationHome home;
+    std::unique_ptr<PrivateMounts> mounts;
     std::unique_ptr<SmallFileSystem> store;
     std::unique_ptr<SmallFileSystem> settings;
     std::unique_ptr<RunningApplication> application;
